@@ -1,0 +1,47 @@
+#pragma once
+// Scene and prefab files (JSON) to objects.
+//
+// An object:  {"name": "Pause", "tag": "Untagged", "layer": 5, "active": true,
+//              "position": [0,0,0], "rotation": [0,90,0], "scale": [1,1,1],
+//              "components": [{"type": "Button", "onClick": [...]}], "children": [ ... ]}
+// A prefab instance: {"prefab": "prefabs/enemy.json", "name": "Enemy1", "position": [...],
+//              "components": [{"type": "EnemyAi", "speed": 3}],          (fields of the root's components)
+//              "overrides": {"Body/Head": {"layer": 13, "components": [...]}},
+//              "children": [ ... ]}                                   (added under the instance root)
+// A scene file: {"objects": [ ... ]}. A prefab file: one object.
+// References are object paths from the file's roots (in a prefab, from its root: "" is the root
+// itself, "Body/Head" a child); {"asset": "prefabs/x.json"} names a prefab template.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+
+namespace engine {
+
+class Scene;
+class LoadContext;
+
+class SceneLoader {
+public:
+    /// Builds the objects of a scene file, detached (no callbacks yet). On failure returns false,
+    /// err names the file, object path and field, and nothing is left behind.
+    static bool BuildScene(const nlohmann::json& doc, const std::string& file, std::vector<GameObject*>& roots,
+                           std::string& err);
+    /// A prefab template from the asset store, loaded on first use; null with err on failure.
+    static GameObject* LoadPrefab(const std::string& assetPath, std::string& err);
+    /// Drops every prefab template (tests).
+    static void ClearPrefabCache();
+    /// Reads and parses a JSON file with line/column errors.
+    static bool ReadJson(const std::string& file, nlohmann::json& out, std::string& err);
+    /// Builds one object tree from JSON, detached; refs are added to ctx.
+    static GameObject* BuildObject(const nlohmann::json& j, LoadContext& ctx, const std::string& parentPath,
+                                   std::string& err);
+    /// Resolves ctx's pending references against these roots.
+    static bool ResolveRefs(LoadContext& ctx, const std::vector<GameObject*>& roots, bool prefab, std::string& err);
+};
+
+/// Deep copy of an object tree, detached; references inside the tree point to the copies.
+GameObject* CloneTree(const GameObject& original);
+
+} // namespace engine

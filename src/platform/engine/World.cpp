@@ -1,0 +1,601 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+
+namespace engine {
+
+struct World::RoutineEntry {
+    Ref<Component> owner;
+    const Component* ownerPtr = nullptr;  // identity for lookups, never dereferenced
+    std::string name;
+    Routine::Handle handle;
+    double deadline = 0;
+    int queuedFrame = 0;
+    bool dead = false;
+    bool running = false;
+};
+
+struct World::InvokeEntry {
+    Ref<Component> owner;
+    const Component* ownerPtr = nullptr;
+    std::string op;
+    double deadline = 0;
+    double repeat = -1;
+    int queuedFrame = 0;
+    bool zeroDelay = false;
+    bool dead = false;
+};
+
+namespace {
+// Double-precision copies of the clocks, so deadlines do not drift over long sessions.
+double GameTime() { return Time::timeAsDouble; }
+double RealTime() { return Time::realtimeAsDouble; }
+} // namespace
+
+World& World::Get() {
+    static World* world = new World();  // never destroyed: objects may outlive static teardown
+    return *world;
+}
+
+World::World() {
+    persistent_.name = "DontDestroyOnLoad";
+    assets_.name = "Assets";
+    assets_.live_ = false;
+    scenes_.push_back(std::make_unique<Scene>());
+    scenes_.back()->name = "Untitled";
+    active_ = scenes_.back().get();
+}
+
+Scene* World::NewScene(std::string_view name) {
+    scenes_.push_back(std::make_unique<Scene>());
+    scenes_.back()->name = std::string(name);
+    return scenes_.back().get();
+}
+
+std::vector<Scene*> World::liveScenes() {
+    std::vector<Scene*> out;
+    if (active_) out.push_back(active_);
+    for (auto& s : scenes_)
+        if (s.get() != active_ && s->live_) out.push_back(s.get());
+    out.push_back(&persistent_);
+    return out;
+}
+
+namespace {
+void Walk(GameObject& g, const std::function<void(GameObject&)>& fn, bool includeInactive) {
+    if (!includeInactive && !g.activeInHierarchy()) return;
+    fn(g);
+    // Copy-free walk; callers must not restructure the tree from inside fn.
+    for (GameObject* ch : g.children()) Walk(*ch, fn, includeInactive);
+}
+} // namespace
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
+    for (Scene* s : liveScenes())
+        for (GameObject* r : s->roots_) Walk(*r, fn, includeInactive);
+}
+
+GameObject* World::CreateDetached(std::string_view name) {
+    objects_.push_back(std::make_unique<GameObject>(std::string(name)));
+    GameObject* g = objects_.back().get();
+    g->transform_->sequence_ = nextSequence_++;
+    return g;
+}
+
+GameObject* World::CreateGameObject(std::string_view name) {
+    GameObject* g = CreateDetached(name);
+    Integrate(g, active_);
+    return g;
+}
+
+void World::MoveToScene(GameObject* root, Scene* s) {
+    std::function<void(GameObject&)> set = [&](GameObject& g) {
+        g.scene_ = s;
+        for (GameObject* ch : g.children_) set(*ch);
+    };
+    set(*root);
+}
+
+void World::Integrate(GameObject* root, Scene* scene, GameObject* parent) {
+    MoveToScene(root, scene);
+    root->parent_ = parent;
+    if (parent) parent->children_.push_back(root);
+    else if (scene) scene->roots_.push_back(root);
+    root->transform().MarkDirty();
+    RefreshActive(*root);
+}
+
+void World::RemoveRoot(GameObject* obj) {
+    if (obj->parent_) {
+        auto& sib = obj->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+        obj->parent_ = nullptr;
+    } else if (obj->scene_) {
+        auto& roots = obj->scene_->roots_;
+        roots.erase(std::remove(roots.begin(), roots.end(), obj), roots.end());
+    }
+}
+
+// ---- activation ------------------------------------------------------------------------------
+
+void World::RefreshActive(GameObject& obj) {
+    // Recompute this subtree's activeInHierarchy, delivering callbacks depth-first.
+    bool parentActive = obj.parent_ ? obj.parent_->activeInHierarchy_ : (obj.scene_ && obj.scene_->live_);
+    bool now = obj.activeSelf_ && parentActive;
+    if (now != obj.activeInHierarchy_) {
+        obj.activeInHierarchy_ = now;
+        if (!now) {
+            // Routines stop when their object is deactivated.
+            for (auto& c : obj.components_) StopAllRoutines(*c);
+        }
+        // Index loops: Awake may add components or children.
+        for (size_t i = 0; i < obj.components_.size(); ++i) RefreshComponent(*obj.components_[i]);
+    }
+    Ref<GameObject> self = &obj;
+    std::vector<Ref<GameObject>> kids(obj.children_.begin(), obj.children_.end());
+    for (auto& k : kids)
+        if (k && self && k->parent_ == self.get()) RefreshActive(*k);
+}
+
+void World::RefreshComponent(Component& c) {
+    GameObject& g = *c.gameObject_;
+    if (c.isBeingDestroyed()) return;
+    const uint32_t cb = c.classInfo().callbacks;
+    if (g.activeInHierarchy_ && !c.awoken_) {
+        c.awoken_ = true;
+        if (c.sequence_ == 0) c.sequence_ = nextSequence_++;
+        Ref<Component> keep = &c;
+        if (cb & kAwake) c.Awake();
+        if (!keep) return;
+    }
+    bool now = g.activeInHierarchy_ && c.enabled_ && c.awoken_;
+    if (now == c.activeAndEnabled_) return;
+    c.activeAndEnabled_ = now;
+    Ref<Component> keep = &c;
+    c.OnActiveAndEnabledChanged(now);
+    if (!keep) return;
+    if (now) {
+        c.enabledCalled_ = true;
+        if (cb & kOnEnable) c.OnEnable();
+        if (!keep || !c.activeAndEnabled_) return;
+        if (c.started_) AddToLists(c);
+        else startQueue_.push_back(keep);
+    } else {
+        RemoveFromLists(c);
+        if (c.enabledCalled_) {
+            c.enabledCalled_ = false;
+            if (cb & kOnDisable) c.OnDisable();
+        }
+    }
+}
+
+// ---- per-kind lists --------------------------------------------------------------------------
+
+void World::DispatchList::Add(Component* c) {
+    if (iterating) {
+        pending.push_back(c);
+        return;
+    }
+    auto it = std::lower_bound(items.begin(), items.end(), c,
+                               [](Component* a, Component* b) { return a && b ? a->sequence() < b->sequence() : a != nullptr; });
+    items.insert(it, c);
+}
+
+void World::DispatchList::Remove(Component* c) {
+    auto pit = std::find(pending.begin(), pending.end(), c);
+    if (pit != pending.end()) pending.erase(pit);
+    auto it = std::find(items.begin(), items.end(), c);
+    if (it == items.end()) return;
+    if (iterating) {
+        *it = nullptr;
+        holes = true;
+    } else {
+        items.erase(it);
+    }
+}
+
+template <class F>
+void World::DispatchList::Run(F&& f) {
+    iterating = true;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = items[i];
+        if (c) f(*c);
+    }
+    iterating = false;
+    if (holes) {
+        std::erase(items, nullptr);
+        holes = false;
+    }
+    if (!pending.empty()) {
+        auto add = std::move(pending);
+        pending.clear();
+        for (Component* c : add) Add(c);
+    }
+}
+
+void World::AddToLists(Component& c) {
+    if (c.inLists_) return;
+    c.inLists_ = true;
+    const uint32_t cb = c.classInfo().callbacks;
+    if (cb & kUpdate) update_.Add(&c);
+    if (cb & kLateUpdate) late_.Add(&c);
+    if (cb & kFixedUpdate) fixed_.Add(&c);
+}
+
+void World::RemoveFromLists(Component& c) {
+    if (!c.inLists_) return;
+    c.inLists_ = false;
+    const uint32_t cb = c.classInfo().callbacks;
+    if (cb & kUpdate) update_.Remove(&c);
+    if (cb & kLateUpdate) late_.Remove(&c);
+    if (cb & kFixedUpdate) fixed_.Remove(&c);
+}
+
+void World::RunFixedUpdate() {
+    fixed_.Run([](Component& c) { c.FixedUpdate(); });
+}
+
+void World::RunStart() {
+    // Only those queued before this pass: objects made inside Start start next frame.
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (auto& r : queue) {
+        Component* c = r.get();
+        if (!c || c->started_ || !c->activeAndEnabled_) continue;
+        c->started_ = true;
+        if (c->classInfo().callbacks & kStart) c->Start();
+        if (r && r->activeAndEnabled_) AddToLists(*r);
+    }
+}
+
+void World::RunUpdate() {
+    update_.Run([](Component& c) { c.Update(); });
+}
+
+void World::RunLateUpdate() {
+    late_.Run([](Component& c) { c.LateUpdate(); });
+}
+
+void World::RunApplicationQuit() {
+    std::vector<Ref<Component>> all;
+    ForEachObject([&](GameObject& g) {
+        for (auto& c : g.components_)
+            if (c->classInfo().callbacks & kOnApplicationQuit) all.emplace_back(c.get());
+    });
+    for (auto& r : all)
+        if (r) r->OnApplicationQuit();
+}
+
+// ---- routines --------------------------------------------------------------------------------
+
+bool World::StepRoutine(RoutineEntry& e, bool resume) {
+    // Drives the innermost routine of a chain (a routine awaiting another); false when all done.
+    std::vector<Routine::Handle> chain{e.handle};
+    while (true) {
+        auto& p = chain.back().promise();
+        if (p.waitKind == WaitKind::Child && p.child && p.childStarted) chain.push_back(p.child);
+        else break;
+    }
+    e.running = true;
+    if (resume) chain.back().resume();
+    while (!e.dead) {
+        Routine::Handle leaf = chain.back();
+        if (leaf.done()) {
+            chain.pop_back();
+            if (chain.empty()) break;
+            auto& pp = chain.back().promise();
+            pp.child.destroy();
+            pp.child = {};
+            pp.waitKind = WaitKind::None;
+            chain.back().resume();
+            continue;
+        }
+        auto& p = leaf.promise();
+        if (p.waitKind == WaitKind::Child && p.child && !p.childStarted) {
+            p.childStarted = true;
+            chain.push_back(p.child);
+            p.child.resume();
+            continue;
+        }
+        switch (p.waitKind) {
+        case WaitKind::Scaled: e.deadline = GameTime() + p.waitSeconds; break;
+        case WaitKind::Realtime: e.deadline = RealTime() + p.waitSeconds; break;
+        default: break;
+        }
+        e.queuedFrame = Time::frameCount;
+        e.running = false;
+        return true;
+    }
+    e.running = false;
+    return false;
+}
+
+void World::StartRoutine(Component& owner, std::string_view name, Routine routine) {
+    if (!routine.valid()) return;
+    auto e = std::make_unique<RoutineEntry>();
+    e->owner = &owner;
+    e->ownerPtr = &owner;
+    e->name = std::string(name);
+    e->handle = routine.Release();
+    RoutineEntry* raw = e.get();
+    routines_.push_back(std::move(e));
+    // Runs at once, inside this call, up to its first wait.
+    if (!StepRoutine(*raw, true)) raw->dead = true;
+    if (raw->dead && raw->handle) {
+        raw->handle.destroy();
+        raw->handle = {};
+    }
+}
+
+void World::RunRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->dead) continue;
+        if (!e->owner) {
+            e->dead = true;
+            continue;
+        }
+        if (Time::frameCount <= e->queuedFrame) continue;
+        // Find the wait of the innermost routine.
+        Routine::Handle leaf = e->handle;
+        while (leaf.promise().waitKind == WaitKind::Child && leaf.promise().child) leaf = leaf.promise().child;
+        auto& p = leaf.promise();
+        bool due = false;
+        switch (p.waitKind) {
+        case WaitKind::Scaled: due = GameTime() >= e->deadline - 1e-9; break;
+        case WaitKind::Realtime: due = RealTime() >= e->deadline - 1e-9; break;
+        case WaitKind::Until: due = !p.until || p.until(); break;
+        default: due = true; break;
+        }
+        if (!due || e->dead) continue;
+        if (!StepRoutine(*e, true)) e->dead = true;
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+        if (!e->dead || e->running) return false;
+        if (e->handle) e->handle.destroy();
+        return true;
+    });
+}
+
+void World::StopRoutines(const Component& owner, std::string_view name) {
+    for (auto& e : routines_)
+        if (!e->dead && e->ownerPtr == &owner && e->name == name) {
+            e->dead = true;
+            if (!e->running && e->handle) {
+                e->handle.destroy();
+                e->handle = {};
+            }
+        }
+}
+
+void World::StopAllRoutines(const Component& owner) {
+    for (auto& e : routines_)
+        if (!e->dead && e->ownerPtr == &owner) {
+            e->dead = true;
+            if (!e->running && e->handle) {
+                e->handle.destroy();
+                e->handle = {};
+            }
+        }
+}
+
+bool World::IsRoutineRunning(const Component& owner, std::string_view name) const {
+    for (auto& e : routines_)
+        if (!e->dead && e->ownerPtr == &owner && e->name == name) return true;
+    return false;
+}
+
+size_t World::runningRoutineCount() const {
+    size_t n = 0;
+    for (auto& e : routines_) n += e->dead ? 0 : 1;
+    return n;
+}
+
+// ---- delayed calls ---------------------------------------------------------------------------
+
+void World::AddInvoke(Component& owner, std::string_view op, float seconds, float repeat) {
+    if (!owner.classInfo().FindOperation(op)) {
+        Debug::LogError(Concat("Invoke: ", owner.classInfo().name, " has no operation '", op, "'"));
+        return;
+    }
+    InvokeEntry e;
+    e.owner = &owner;
+    e.ownerPtr = &owner;
+    e.op = std::string(op);
+    e.deadline = GameTime() + std::max(0.0f, seconds);
+    e.repeat = repeat;
+    e.queuedFrame = Time::frameCount;
+    e.zeroDelay = seconds <= 0;
+    invokes_.push_back(std::move(e));
+}
+
+void World::RunInvokes() {
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].dead) continue;
+        Component* c = invokes_[i].owner.get();
+        if (!c) {
+            invokes_[i].dead = true;
+            continue;
+        }
+        bool due = GameTime() >= invokes_[i].deadline - 1e-9 &&
+                   (!invokes_[i].zeroDelay || Time::frameCount > invokes_[i].queuedFrame);
+        if (!due) continue;
+        std::string op = invokes_[i].op;
+        if (invokes_[i].repeat > 0) {
+            invokes_[i].deadline += invokes_[i].repeat;
+            invokes_[i].zeroDelay = false;
+        } else {
+            invokes_[i].dead = true;
+        }
+        if (const OperationInfo* info = c->classInfo().FindOperation(op)) info->invoke(*c, {});
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+}
+
+void World::CancelInvokes(const Component& owner, std::string_view op) {
+    for (auto& e : invokes_)
+        if (e.ownerPtr == &owner && (op.empty() || e.op == op)) e.dead = true;
+}
+
+bool World::IsInvoking(const Component& owner, std::string_view op) const {
+    for (auto& e : invokes_)
+        if (!e.dead && e.ownerPtr == &owner && (op.empty() || e.op == op)) return true;
+    return false;
+}
+
+// ---- destruction -----------------------------------------------------------------------------
+
+void World::QueueDestroy(GameObject* obj) {
+    if (!obj || obj->destroyQueued_) return;
+    obj->destroyQueued_ = true;
+    destroyQueue_.emplace_back(obj);
+}
+
+void World::QueueDestroy(Component* c) {
+    if (!c) return;
+    if (dynamic_cast<Transform*>(c)) {
+        QueueDestroy(&c->gameObject());
+        return;
+    }
+    componentDestroyQueue_.emplace_back(c);
+}
+
+void World::QueueDestroy(GameObject* obj, float seconds) {
+    if (!obj) return;
+    if (seconds <= 0) {
+        QueueDestroy(obj);
+        return;
+    }
+    timedDestroys_.push_back({obj, GameTime() + seconds});
+}
+
+void World::RunDelayedDestroys() {
+    for (auto& t : timedDestroys_)
+        if (t.obj && GameTime() >= t.deadline - 1e-9) {
+            QueueDestroy(t.obj.get());
+            t.obj = nullptr;
+        }
+    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.obj; });
+}
+
+void World::FlushDestroyQueue() {
+    // Each queued id is looked up again: an earlier destroy in this flush may have taken it.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& r : comps)
+            if (r) DestroyComponentNow(r.get());
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& r : objs)
+            if (r) DestroyNow(r.get());
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    Ref<Component> keep = c;
+    GameObject& g = c->gameObject();
+    if (c->activeAndEnabled_) {
+        c->enabled_ = false;
+        RefreshComponent(*c);
+    }
+    if (!keep) return;
+    StopAllRoutines(*c);
+    CancelInvokes(*c);
+    RemoveFromLists(*c);
+    c->beingDestroyed_ = true;
+    if (c->awoken_ && (c->classInfo().callbacks & kOnDestroy)) c->OnDestroy();
+    auto& list = g.components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void World::DestroyImmediate(GameObject* obj) { DestroyNow(obj); }
+
+void World::DestroyNow(GameObject* obj) {
+    Ref<GameObject> keep = obj;
+    // Deactivate the subtree first so OnDisable runs everywhere before any OnDestroy.
+    obj->destroyQueued_ = true;
+    if (obj->activeInHierarchy_) {
+        bool was = obj->activeSelf_;
+        obj->activeSelf_ = false;
+        RefreshActive(*obj);
+        if (!keep) return;
+        obj->activeSelf_ = was;
+    }
+    std::vector<GameObject*> all;
+    std::function<void(GameObject*)> collect = [&](GameObject* g) {
+        all.push_back(g);
+        for (GameObject* ch : g->children_) collect(ch);
+    };
+    collect(obj);
+    for (GameObject* g : all) {
+        g->beingDestroyed_ = true;
+        for (auto& c : g->components_) {
+            StopAllRoutines(*c);
+            CancelInvokes(*c);
+            RemoveFromLists(*c);
+            c->beingDestroyed_ = true;
+        }
+    }
+    for (GameObject* g : all)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (c->awoken_ && (c->classInfo().callbacks & kOnDestroy)) c->OnDestroy();
+        }
+    RemoveRoot(obj);
+    // Release ids at once so Refs read null, then free the memory.
+    for (GameObject* g : all) {
+        for (auto& c : g->components_) ObjectTable::Remove(c->objectId());
+        ObjectTable::Remove(g->objectId());
+    }
+    std::sort(all.begin(), all.end());
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& p) {
+        return std::binary_search(all.begin(), all.end(), p.get());
+    });
+}
+
+void World::UnloadScene(Scene* s) {
+    auto roots = s->roots_;
+    for (GameObject* r : roots) DestroyNow(r);
+    if (s == &persistent_ || s == &assets_) return;
+    std::erase_if(scenes_, [s](const std::unique_ptr<Scene>& p) { return p.get() == s; });
+    if (active_ == s) active_ = nullptr;
+}
+
+void World::Reset() {
+    for (auto& s : scenes_) {
+        auto roots = s->roots_;
+        for (GameObject* r : roots) DestroyNow(r);
+    }
+    for (Scene* s : {&persistent_, &assets_}) {
+        auto roots = s->roots_;
+        for (GameObject* r : roots) DestroyNow(r);
+    }
+    // Detached objects that were never integrated.
+    while (!objects_.empty()) DestroyNow(objects_.back().get());
+    scenes_.clear();
+    scenes_.push_back(std::make_unique<Scene>());
+    scenes_.back()->name = "Untitled";
+    active_ = scenes_.back().get();
+    update_.Clear();
+    late_.Clear();
+    fixed_.Clear();
+    startQueue_.clear();
+    for (auto& e : routines_)
+        if (e->handle) e->handle.destroy();
+    routines_.clear();
+    invokes_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    timedDestroys_.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,174 @@
+#pragma once
+// The running game: owns every object, the loaded scenes, the per-kind callback lists, routines,
+// delayed calls and the destroy queue. One thread; see ARCHITECTURE.md "The frame" for the order.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+
+namespace engine {
+
+class Collider;
+
+class Scene {
+public:
+    std::string name;
+    int buildIndex = -1;
+    std::string path;  // file it was loaded from, if any
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    /// Live scenes run their objects; the asset store (prefab templates) never does.
+    bool isLive() const { return live_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class Transform;
+    std::vector<GameObject*> roots_;
+    bool live_ = true;
+};
+
+struct TriggerEvent {
+    enum Kind { Enter, Stay, Exit } kind;
+    Ref<Collider> trigger;  // the collider whose object receives the callback
+    Ref<Collider> other;    // passed to the callback
+};
+
+class World {
+public:
+    static World& Get();
+
+    /// A new empty object in the active scene, active, with only its Transform.
+    GameObject* CreateGameObject(std::string_view name = "GameObject");
+    /// A new object that is not yet part of any scene's run (loader and Instantiate build trees
+    /// this way, then hand the root to Integrate).
+    GameObject* CreateDetached(std::string_view name);
+    /// Puts a detached tree into a scene (as a root, or under parent) and delivers Awake/OnEnable
+    /// in depth-first order for what is active.
+    void Integrate(GameObject* root, Scene* scene, GameObject* parent = nullptr);
+
+    Scene* activeScene() { return active_; }
+    Scene* persistentScene() { return &persistent_; }
+    Scene* assetScene() { return &assets_; }
+    /// Live scenes in search order: active scene, then objects kept across loads.
+    std::vector<Scene*> liveScenes();
+    /// Every object in live scenes, depth-first in scene order.
+    void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true);
+    size_t objectCount() const { return objects_.size(); }
+
+    // Destruction (end of frame).
+    void QueueDestroy(GameObject* obj);
+    void QueueDestroy(Component* c);
+    void QueueDestroy(GameObject* obj, float seconds);
+    /// Destroys now, with callbacks; used for scene unloads and shutdown.
+    void DestroyImmediate(GameObject* obj);
+    void FlushDestroyQueue();
+
+    // Frame phases, called by Engine::Frame in order.
+    void RunFixedUpdate();
+    void RunStart();
+    void RunUpdate();
+    void RunRoutines();
+    void RunInvokes();
+    void RunLateUpdate();
+    void RunDelayedDestroys();
+    void DispatchTriggers(const std::vector<TriggerEvent>& events);
+    void RunApplicationQuit();
+
+    // Routines and delayed calls (Component's methods forward here).
+    void StartRoutine(Component& owner, std::string_view name, Routine routine);
+    void StopRoutines(const Component& owner, std::string_view name);
+    void StopAllRoutines(const Component& owner);
+    bool IsRoutineRunning(const Component& owner, std::string_view name) const;
+    size_t runningRoutineCount() const;
+    void AddInvoke(Component& owner, std::string_view op, float seconds, float repeat);
+    void CancelInvokes(const Component& owner, std::string_view op = {});
+    bool IsInvoking(const Component& owner, std::string_view op) const;
+
+    /// Tears down every scene (OnDisable/OnDestroy) and forgets all state; tests call it between cases.
+    void Reset();
+
+    // Used by GameObject/Component when active or enabled flags change.
+    void RefreshActive(GameObject& obj);
+    void RefreshComponent(Component& c);
+    void SetActiveScene(Scene* s) { active_ = s; }
+    Scene* NewScene(std::string_view name);
+    void UnloadScene(Scene* s);
+    void MoveToScene(GameObject* root, Scene* s);
+
+private:
+    World();
+    struct DispatchList {
+        std::vector<Component*> items;  // sorted by sequence; null holes while iterating
+        std::vector<Component*> pending;
+        bool iterating = false;
+        bool holes = false;
+        void Add(Component* c);
+        void Remove(Component* c);
+        template <class F>
+        void Run(F&& f);
+        void Clear() { items.clear(); pending.clear(); holes = false; }
+    };
+    struct RoutineEntry;
+    struct InvokeEntry;
+    struct TimedDestroy {
+        Ref<GameObject> obj;
+        double deadline;
+    };
+
+    void Deliver(Component& c, bool nowActive);
+    void AddToLists(Component& c);
+    void RemoveFromLists(Component& c);
+    void DestroyNow(GameObject* obj);
+    void DestroyComponentNow(Component* c);
+    bool StepRoutine(RoutineEntry& e, bool resume);
+    void RemoveRoot(GameObject* obj);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    uint64_t nextSequence_ = 1;
+    Scene* active_ = nullptr;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene persistent_;
+    Scene assets_;
+
+    DispatchList update_, late_, fixed_;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<TimedDestroy> timedDestroys_;
+};
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+    T* found = nullptr;
+    World::Get().ForEachObject(
+        [&](GameObject& g) {
+            if (found) return;
+            if (!includeInactive && !g.activeInHierarchy()) return;
+            if (T* t = g.GetComponent<T>()) found = t;
+        },
+        includeInactive);
+    return found;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    World::Get().ForEachObject(
+        [&](GameObject& g) {
+            if (!includeInactive && !g.activeInHierarchy()) return;
+            for (T* t : g.GetComponents<T>()) out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+GameObject* CreateGameObject(std::string_view name = "GameObject");
+
+} // namespace engine
