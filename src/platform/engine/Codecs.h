@@ -235,7 +235,7 @@ struct Codec<Ref<T>> {
         Ref<T>* slot = &v;
         ctx.AddRef(j.get<std::string>(), [slot](GameObject* go, std::string& e) {
             T* t = detail::AsTarget<T>(go);
-            if (!t) { e = "object " + go->path() + " has no " + detail::TargetTypeName<T>(); return false; }
+            if (!t) { e = "object " + detail::ObjectPathText(go) + " has no " + detail::TargetTypeName<T>(); return false; }
             *slot = t;
             return true;
         });

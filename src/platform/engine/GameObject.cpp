@@ -28,12 +28,14 @@ std::string GameObject::path() const {
 void GameObject::AddComponentInternal(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->sequence_ = World::Get().NextSequence();
     components_.push_back(std::move(c));
     World::Get().RefreshComponent(*raw);
 }
 
 void GameObject::AttachForClone(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
+    c->sequence_ = World::Get().NextSequence();
     components_.push_back(std::move(c));
 }
 

@@ -147,7 +147,6 @@ void World::RefreshComponent(Component& c) {
     const uint32_t cb = c.classInfo().callbacks;
     if (g.activeInHierarchy_ && !c.awoken_) {
         c.awoken_ = true;
-        if (c.sequence_ == 0) c.sequence_ = nextSequence_++;
         Ref<Component> keep = &c;
         if (cb & kAwake) c.Awake();
         if (!keep) return;

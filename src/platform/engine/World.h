@@ -97,6 +97,8 @@ public:
     void RefreshComponent(Component& c);
     void SetActiveScene(Scene* s) { active_ = s; }
     Scene* NewScene(std::string_view name);
+    /// Order key of a component, given when it is attached: dispatch follows it.
+    uint64_t NextSequence() { return nextSequence_++; }
     void UnloadScene(Scene* s);
     void MoveToScene(GameObject* root, Scene* s);
 

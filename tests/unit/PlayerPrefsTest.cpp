@@ -1,0 +1,271 @@
+#include "platform/engine/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Debug.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Exec(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("longshot-prefs-") + std::to_string(getpid()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::temp_directory_path() / name;
+        fs::remove_all(dir);
+        file = dir / "nested" / "prefs.db";
+        sink = Debug::AddSink([this](LogLevel level, const std::string& line) {
+            if (level == LogLevel::Error) errors.push_back(line);
+        });
+    }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        Debug::RemoveSink(sink);
+        fs::remove_all(dir);
+    }
+    void Reopen() {
+        PlayerPrefs::Close();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+    }
+
+    fs::path dir, file;
+    std::vector<std::string> errors;
+    int sink = 0;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveReopen) {
+    const std::string tricky = "it's \"quoted\"'); DROP TABLE prefs; -- Zoë ✓ \x01\xff";
+    const std::string withNul("a\0b", 3);
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_TRUE(fs::exists(file));
+    PlayerPrefs::SetInt("level", 7);
+    PlayerPrefs::SetInt("min", std::numeric_limits<int32_t>::min());
+    PlayerPrefs::SetInt("max", std::numeric_limits<int32_t>::max());
+    PlayerPrefs::SetFloat("sens", 0.1f);
+    PlayerPrefs::SetFloat("negzero", -0.0f);
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetString("name", tricky);
+    PlayerPrefs::SetString(tricky, "key with quotes");
+    PlayerPrefs::SetString("nul", withNul);
+    PlayerPrefs::SetString("empty", "");
+    PlayerPrefs::SetInt("changed", 1);
+    PlayerPrefs::SetString("changed", "now text");
+    PlayerPrefs::SetInt("level", 8);
+
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 8);
+    EXPECT_EQ(PlayerPrefs::GetInt("min"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(PlayerPrefs::GetInt("max"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("sens"), 0.1f);
+    EXPECT_TRUE(std::signbit(PlayerPrefs::GetFloat("negzero", 1.0f)));
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    EXPECT_EQ(PlayerPrefs::GetString("name"), tricky);
+    EXPECT_EQ(PlayerPrefs::GetString(tricky), "key with quotes");
+    EXPECT_EQ(PlayerPrefs::GetString("nul"), withNul);
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
+    EXPECT_EQ(PlayerPrefs::GetString("changed"), "now text");
+    EXPECT_EQ(PlayerPrefs::GetInt("changed", -1), -1);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Each case runs on the in-memory store and on a reopened file, so the loader keeps types too.
+TEST_F(PlayerPrefsTest, ReadingAsAnotherTypeGivesTheDefault) {
+    enum Kind { Int, Float, String };
+    struct Case {
+        Kind stored;
+        Kind read;
+        std::string expected; // as text, to keep one table
+    };
+    const std::vector<Case> cases = {
+        {Int, Int, "5"},        {Int, Float, "-1.5"},     {Int, String, "dflt"},
+        {Float, Float, "2.25"}, {Float, Int, "-9"},       {Float, String, "dflt"},
+        {String, String, "12"}, {String, Int, "-9"},      {String, Float, "-1.5"},
+    };
+    auto store = [](const std::string& key, Kind kind) {
+        if (kind == Int) PlayerPrefs::SetInt(key, 5);
+        if (kind == Float) PlayerPrefs::SetFloat(key, 2.25f);
+        if (kind == String) PlayerPrefs::SetString(key, "12");
+    };
+    auto read = [](const std::string& key, Kind kind) -> std::string {
+        if (kind == Int) return std::to_string(PlayerPrefs::GetInt(key, -9));
+        if (kind == Float) return FormatNumber(PlayerPrefs::GetFloat(key, -1.5f));
+        return PlayerPrefs::GetString(key, "dflt");
+    };
+    auto keyOf = [](size_t i) { return "k" + std::to_string(i); };
+
+    for (bool onFile : {false, true}) {
+        if (onFile) {
+            ASSERT_TRUE(PlayerPrefs::Open(file));
+        }
+        // Every key first holds another type, so each case also checks that a Set replaces it.
+        for (size_t i = 0; i < cases.size(); ++i) store(keyOf(i), cases[i].stored == String ? Int : String);
+        for (size_t i = 0; i < cases.size(); ++i) store(keyOf(i), cases[i].stored);
+        if (onFile) Reopen();
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(read(keyOf(i), cases[i].read), cases[i].expected)
+                << (onFile ? "file" : "memory") << ", case " << i;
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, DeletionsAreDurable) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetFloat("b", 2.0f);
+    PlayerPrefs::SetString("c", "3");
+    PlayerPrefs::DeleteKey("b");
+    PlayerPrefs::DeleteKey("never-set");
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    Reopen();
+    EXPECT_TRUE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_EQ(PlayerPrefs::GetFloat("b", 4.0f), 4.0f);
+    EXPECT_TRUE(PlayerPrefs::HasKey("c"));
+
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    PlayerPrefs::SetInt("after", 9);
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+    EXPECT_EQ(PlayerPrefs::GetInt("after"), 9);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PlayerPrefsTest, CorruptFileIsMovedAsideNeverOverwritten) {
+    const std::string first = "this is not a database, just garbage bytes \x00\x13\x37 and more";
+    const std::string second(5000, '\xAB');
+    const fs::path aside1 = file.string() + ".corrupt-1", aside2 = file.string() + ".corrupt-2";
+    fs::create_directories(file.parent_path());
+
+    WriteBytes(file, first);
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string() + " is corrupt"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("moved it to " + aside1.string()), std::string::npos) << errors[0];
+    EXPECT_EQ(ReadBytes(aside1), first);
+    PlayerPrefs::SetInt("fresh", 1);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
+    PlayerPrefs::Close();
+
+    WriteBytes(file, second);
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("moved it to " + aside2.string()), std::string::npos) << errors[1];
+    EXPECT_EQ(ReadBytes(aside1), first);
+    EXPECT_EQ(ReadBytes(aside2), second);
+    EXPECT_FALSE(PlayerPrefs::HasKey("fresh"));
+    PlayerPrefs::SetString("works", "yes");
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("works"), "yes");
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(PlayerPrefsTest, EveryKindOfBadFileIsMovedAside) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* reason; // part of the logged line
+    };
+    const std::vector<Case> cases = {
+        {"damaged pages",
+         [](const fs::path& f) {
+             ASSERT_TRUE(PlayerPrefs::Open(f));
+             for (int i = 0; i < 300; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(200, 'x'));
+             PlayerPrefs::Close();
+             std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(4096);
+             const std::string junk(8192, '\x5A');
+             io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         },
+         "is corrupt"},
+        {"someone else's database", [](const fs::path& f) { Exec(f, "CREATE TABLE scores(x)"); }, "no prefs table"},
+        {"prefs table of another shape", [](const fs::path& f) { Exec(f, "CREATE TABLE prefs(k, v)"); }, "other columns"},
+        {"a folder in its place", [](const fs::path& f) { fs::create_directories(f); }, "could not be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(file.parent_path());
+        c.damage(file);
+        errors.clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(file.string() + ".corrupt-1"), std::string::npos) << errors[0];
+        EXPECT_TRUE(fs::exists(file.string() + ".corrupt-1"));
+        PlayerPrefs::SetInt("ok", 3);
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("ok"), 3);
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, NoPlaceForAFileFallsBackToMemory) {
+    const fs::path blocker = dir / "blocker";
+    fs::create_directories(dir);
+    WriteBytes(blocker, "a file where the folder should be");
+    EXPECT_FALSE(PlayerPrefs::Open(blocker / "prefs.db"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(blocker.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("in memory"), std::string::npos) << errors[0];
+    EXPECT_FALSE(PlayerPrefs::IsOpen());
+    PlayerPrefs::SetString("still", "works");
+    EXPECT_EQ(PlayerPrefs::GetString("still"), "works");
+    EXPECT_EQ(ReadBytes(blocker), "a file where the folder should be");
+}
+
+TEST_F(PlayerPrefsTest, FailedWriteIsLoggedAndKeptForTheSession) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    PlayerPrefs::SetInt("gold", 10);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PlayerPrefs::SetInt("gold", 20);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'gold'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 20);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 10);
+}
+
+} // namespace
