@@ -274,30 +274,38 @@ void World::RunApplicationQuit() {
 
 bool World::StepRoutine(RoutineEntry& e, bool resume) {
     // Drives the innermost routine of a chain (a routine awaiting another); false when all done.
-    std::vector<Routine::Handle> chain{e.handle};
+    // A fixed array: resuming must not allocate in steady play.
+    constexpr int kMaxDepth = 32;
+    Routine::Handle chain[kMaxDepth];
+    int depth = 0;
+    chain[depth++] = e.handle;
     while (true) {
-        auto& p = chain.back().promise();
-        if (p.waitKind == WaitKind::Child && p.child && p.childStarted) chain.push_back(p.child);
-        else break;
+        auto& p = chain[depth - 1].promise();
+        if (p.waitKind == WaitKind::Child && p.child && p.childStarted) {
+            assert(depth < kMaxDepth && "routines nested too deeply");
+            chain[depth++] = p.child;
+        } else {
+            break;
+        }
     }
     e.running = true;
-    if (resume) chain.back().resume();
+    if (resume) chain[depth - 1].resume();
     while (!e.dead) {
-        Routine::Handle leaf = chain.back();
+        Routine::Handle leaf = chain[depth - 1];
         if (leaf.done()) {
-            chain.pop_back();
-            if (chain.empty()) break;
-            auto& pp = chain.back().promise();
+            if (--depth == 0) break;
+            auto& pp = chain[depth - 1].promise();
             pp.child.destroy();
             pp.child = {};
             pp.waitKind = WaitKind::None;
-            chain.back().resume();
+            chain[depth - 1].resume();
             continue;
         }
         auto& p = leaf.promise();
         if (p.waitKind == WaitKind::Child && p.child && !p.childStarted) {
+            assert(depth < kMaxDepth && "routines nested too deeply");
             p.childStarted = true;
-            chain.push_back(p.child);
+            chain[depth++] = p.child;
             p.child.resume();
             continue;
         }
