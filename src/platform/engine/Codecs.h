@@ -3,6 +3,7 @@
 // `set`) and copied into a clone. Include this in the .cpp that registers a class's fields.
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,20 +89,33 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static std::string TypeName() { return "int"; }
     static bool FromJson(T& v, const json& j, LoadContext&, std::string& err) {
-        if (j.is_number_integer()) { v = static_cast<T>(j.get<long long>()); return true; }
+        if (j.is_number_integer()) {
+            long long x = j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>()) : j.get<long long>();
+            if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                (x > 0 && static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
+                err = j.dump() + " is out of range";
+                return false;
+            }
+            v = static_cast<T>(x);
+            return true;
+        }
         if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) { v = static_cast<T>(j.get<double>()); return true; }
         err = "expected a whole number, got " + j.dump();
         return false;
     }
     static std::string ToText(T v) { return std::to_string(v); }
     static bool FromText(T& v, std::string_view s, std::string& err) {
-        long long x = 0;
+        T x{};
         auto r = std::from_chars(s.data(), s.data() + s.size(), x);
+        if (r.ec == std::errc::result_out_of_range) {
+            err = "'" + std::string(s) + "' is out of range";
+            return false;
+        }
         if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
             err = "expected a whole number, got '" + std::string(s) + "'";
             return false;
         }
-        v = static_cast<T>(x);
+        v = x;
         return true;
     }
     static void Copy(T& d, const T& s, const CloneMap&) { d = s; }

@@ -40,11 +40,12 @@ protected:
     friend class Physics;
     friend struct PhysicsInternal;
 
+    // Not pure: the registry's factory code needs a complete class even for abstract bases.
     /// Builds shape_ (and any data it points into) for the given world scale; false with a console
     /// error naming the object when the data is bad.
-    virtual bool BuildShape(Vector3 scale) = 0;
+    virtual bool BuildShape(Vector3 /*scale*/) { return false; }
     /// True when the fields no longer match the built shape (cheap; runs every step).
-    virtual bool ShapeChanged() const = 0;
+    virtual bool ShapeChanged() const { return false; }
     /// Where the shape's origin sits in the object's local space (before scale).
     virtual Vector3 ShapeOffset() const { return Vector3::zero(); }
     /// Triangle meshes and terrains cannot join a body's compound; they follow the body instead.

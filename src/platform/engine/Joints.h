@@ -31,16 +31,17 @@ public:
 protected:
     friend class Physics;
     friend struct PhysicsInternal;
-    /// The constraint for the two bodies; frames are the joint frame (x = axis) in each body.
-    virtual btTypedConstraint* Create(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                                      const btTransform& frameB) = 0;
+    /// The constraint for the two bodies; frames are the joint frame (LocalFrame) in each body.
+    /// Not pure: the registry's factory code needs a complete class even for abstract bases.
+    virtual btTypedConstraint* Create(btRigidBody&, btRigidBody&, const btTransform&, const btTransform&) {
+        return nullptr;
+    }
     /// The joint frame's orientation in this object's local space.
     virtual Quaternion LocalFrame() const;
 
 private:
-    /// Builds the constraint once both bodies exist; false while waiting for them.
-    bool Build();
-    void Release();
+    /// The constraint between the built bodies, or null while a body is missing (reported once).
+    btTypedConstraint* CreateConstraint();
 
     btTypedConstraint* constraint_ = nullptr;
     Rigidbody* builtConnected_ = nullptr;

@@ -90,6 +90,9 @@ private:
     static void BodyActive(Rigidbody& rb, bool on);
     static void JointActive(Joint& j, bool on);
     static void MarkPending(Collider& c);
+    static void RebuildCollider(Collider& c);
+    /// Applies mass and isKinematic edits to the built body now.
+    static void ApplyBodyMode(Rigidbody& rb);
     /// Builds whatever was added or changed since the last call.
     static void Flush();
 };

@@ -1,0 +1,87 @@
+// Physics::Raycast against a raw Bullet rayTest on the same world, over the same rays, for
+// scenes of 100, 1,000 and 10,000 static boxes scattered in a level-sized volume.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/engine/Collider.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+struct Shot {
+    Vector3 origin, direction;
+};
+
+constexpr float kRange = 400.0f;
+
+/// Builds the scene once per size; each pair of benchmarks below shares it.
+const std::vector<Shot>& Scene(int boxes) {
+    static int built = -1;
+    static std::vector<Shot> shots;
+    if (built == boxes) return shots;
+    World::Get().Reset();
+    Physics::Reset();
+    std::mt19937 rng(20240611);
+    std::uniform_real_distribution<float> x(-150, 150), y(0, 40), size(0.5f, 4), angle(0, 360);
+    for (int i = 0; i < boxes; ++i) {
+        GameObject* g = World::Get().CreateGameObject("box");
+        g->transform().SetPosition({x(rng), y(rng), x(rng)});
+        g->transform().SetEulerAngles({0, angle(rng), 0});
+        g->AddComponent<BoxCollider>()->size = {size(rng), size(rng), size(rng)};
+    }
+    shots.clear();
+    for (int i = 0; i < 1024; ++i) {
+        const Vector3 from{x(rng), y(rng), x(rng)}, to{x(rng), y(rng), x(rng)};
+        shots.push_back({from, (to - from).normalized()});
+    }
+    Physics::NativeWorldForBenchmarks();  // builds the colliders
+    built = boxes;
+    return shots;
+}
+
+void Ours(benchmark::State& state) {
+    const auto& shots = Scene(static_cast<int>(state.range(0)));
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        const Shot& s = shots[i++ & 1023];
+        RaycastHit hit;
+        hits += Physics::Raycast(s.origin, s.direction, hit, kRange, Physics::DefaultRaycastLayers);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
+void RawBullet(benchmark::State& state) {
+    const auto& shots = Scene(static_cast<int>(state.range(0)));
+    btDiscreteDynamicsWorld& world = Physics::NativeWorldForBenchmarks();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        const Shot& s = shots[i++ & 1023];
+        const Vector3 end = s.origin + s.direction * kRange;
+        const btVector3 from(s.origin.x, s.origin.y, s.origin.z), to(end.x, end.y, end.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        world.rayTest(from, to, cb);
+        hits += cb.hasHit();
+        benchmark::DoNotOptimize(cb.m_hitPointWorld);
+    }
+    state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+// Pairs in order, so each pair runs on one built scene.
+BENCHMARK(Ours)->Arg(100);
+BENCHMARK(RawBullet)->Arg(100);
+BENCHMARK(Ours)->Arg(1000);
+BENCHMARK(RawBullet)->Arg(1000);
+BENCHMARK(Ours)->Arg(10000);
+BENCHMARK(RawBullet)->Arg(10000);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#pragma once
+// The headless automation driver: runs a script of the language in AUTOMATION.md against the real
+// engine and game, printing one line per happening and per check, and the tally last.
+//
+// One addition to that language, for scripts run by ctest with only --script and --assets: a comment
+// among the script's leading comments of the form
+//   # scenes: ../fixtures/scenes
+// adds a scene folder (relative to the script file's folder), as --scenes does.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct RunOptions {
+    uint32_t seed = 1;
+    /// User data folder; empty means a fresh temporary folder, removed afterwards.
+    std::filesystem::path dataDir;
+    double dt = 1.0 / 60.0;  // real seconds per frame
+    /// Extra folders searched for scenes, before assets/scenes.
+    std::vector<std::filesystem::path> sceneFolders;
+    /// Folder that "# scenes:" lines are relative to; empty means the working directory.
+    std::filesystem::path scriptDir;
+};
+
+/// Runs the script on a freshly reset engine and returns the exit status: 0 when nothing failed, else 1.
+/// Everything the run prints goes to out; the engine is reset again afterwards.
+int RunScript(const std::string& scriptText, const RunOptions& options, std::ostream& out);
+
+} // namespace app
