@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/engine/StaticFields.h"
+
 namespace game {
 
 void Constants::ResetToInitialValues() {
@@ -167,5 +169,26 @@ bool ConstantsSet(std::string_view field, std::string_view text, std::string& er
     err = "Constants." + std::string(field) + ": " + why;
     return false;
 }
+
+namespace {
+// The automation driver reaches the global state as "Constants.FIELD" through the engine's table
+// of static fields; the range and read-only checks stay ours.
+[[maybe_unused]] const bool registered = [] {
+    for (std::string_view name : ConstantsFieldNames()) {
+        engine::StaticFields::Accessor a;
+        a.name = "Constants." + std::string(name);
+        a.typeName = "Constants";
+        std::string field(name);
+        a.get = [field] {
+            std::string out;
+            ConstantsGet(field, out);
+            return out;
+        };
+        a.set = [field](std::string_view text, std::string& err) { return ConstantsSet(field, text, err); };
+        engine::StaticFields::Add(std::move(a));
+    }
+    return true;
+}();
+} // namespace
 
 } // namespace game
