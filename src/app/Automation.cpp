@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "app/AutomationDriver.h"
+#include "core/Constants.h"
+#include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Clock.h"
@@ -123,6 +125,8 @@ private:
         engine::Input::Reset();
         engine::Random::InitState(options_.seed);
         engine::Clock::Reset();
+        engine::AudioMixer::Reset();
+        game::Constants::ResetToInitialValues();
     }
 
     void ReadDirectives(const std::vector<std::string>& lines) {

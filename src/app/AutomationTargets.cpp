@@ -62,13 +62,13 @@ GameObject* OwnerOf(engine::Object* o) {
     return nullptr;
 }
 
-GameObject* ByField(std::string_view spec, std::string& err) {
-    size_t dot = spec.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == spec.size()) {
-        err = "expected @CLASS.FIELD, got '@" + std::string(spec) + "'";
+GameObject* ByField(std::string_view word, std::string& err) {
+    size_t dot = word.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == word.size()) {
+        err = "expected @CLASS.FIELD, got '@" + std::string(word) + "'";
         return nullptr;
     }
-    std::string_view className = spec.substr(0, dot), fieldName = spec.substr(dot + 1);
+    std::string_view className = word.substr(0, dot), fieldName = word.substr(dot + 1);
     Component* c = FirstActiveComponent(className, err);
     if (!c) return nullptr;
     const engine::FieldInfo* f = c->classInfo().FindField(fieldName);
@@ -95,25 +95,25 @@ GameObject* ByField(std::string_view spec, std::string& err) {
     return go;
 }
 
-GameObject* ByBinding(std::string_view spec, std::string& err) {
+GameObject* ByBinding(std::string_view word, std::string& err) {
     std::string argText;
     bool hasArg = false;
-    if (spec.ends_with(')')) {
-        size_t open = spec.find('(');
+    if (word.ends_with(')')) {
+        size_t open = word.find('(');
         if (open == std::string_view::npos) {
-            err = "expected bound:CLASS.OPERATION(ARG), got 'bound:" + std::string(spec) + "'";
+            err = "expected bound:CLASS.OPERATION(ARG), got 'bound:" + std::string(word) + "'";
             return nullptr;
         }
-        argText = std::string(spec.substr(open + 1, spec.size() - open - 2));
+        argText = std::string(word.substr(open + 1, word.size() - open - 2));
         hasArg = true;
-        spec = spec.substr(0, open);
+        word = word.substr(0, open);
     }
-    size_t dot = spec.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == spec.size()) {
-        err = "expected bound:CLASS.OPERATION, got 'bound:" + std::string(spec) + "'";
+    size_t dot = word.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == word.size()) {
+        err = "expected bound:CLASS.OPERATION, got 'bound:" + std::string(word) + "'";
         return nullptr;
     }
-    std::string_view className = spec.substr(0, dot), op = spec.substr(dot + 1);
+    std::string_view className = word.substr(0, dot), op = word.substr(dot + 1);
     if (!FindClass(className, err)) return nullptr;
     BoundWidget w = FindBoundWidget(className, op, hasArg ? &argText : nullptr);
     if (!w.widget) {

@@ -32,7 +32,7 @@ float Mathf::SmoothDamp(float current, float target, float& currentVelocity, flo
     float output = target + (change + temp) * exp;
     if ((originalTo - current > 0.0f) == (output > originalTo)) {
         output = originalTo;
-        // The model engine computes (output - originalTo) / deltaTime: 0, or NaN when deltaTime is 0.
+        // The plain formula gives (output - originalTo) / deltaTime: 0, or NaN when deltaTime is 0.
         currentVelocity = 0.0f;
     }
     return output;
@@ -119,7 +119,7 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVel
     Vector3 output = target + (change + temp) * exp;
     if (Dot(originalTo - current, output - originalTo) > 0.0f) {
         output = originalTo;
-        currentVelocity = zero(); // (output - originalTo) / deltaTime in the model engine
+        currentVelocity = zero(); // same as (output - originalTo) / deltaTime
     }
     return output;
 }
@@ -177,7 +177,7 @@ Quaternion Quaternion::Normalize(Quaternion q) {
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
     float dot = Mathf::Min(Mathf::Abs(Dot(a, b)), 1.0f);
-    // As in the model engine, rotations closer than about 0.16 degrees read as 0.
+    // Rotations closer than about 0.16 degrees read as 0.
     return dot > 0.999999f ? 0.0f : std::acos(dot) * 2.0f * Mathf::Rad2Deg;
 }
 

@@ -9,7 +9,7 @@
 //   - Quaternion * Vector3 rotates the vector; a * b applies b first, then a.
 //   - Matrix4x4 is column-major (m[col * 4 + row]), acting on column vectors (M * v).
 //   - Static constants are functions: Vector3::up(), Quaternion::identity(), Color::white().
-//   - Vector ==, Color == and Quaternion == are approximate, as in the model engine (see each).
+//   - Vector ==, Color == and Quaternion == are approximate (see each).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +28,7 @@ struct Mathf {
     static constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity();
     static constexpr float Deg2Rad = PI * 2.0f / 360.0f;
     static constexpr float Rad2Deg = 1.0f / Deg2Rad;
-    /// Smallest positive float (denormal), as in the model engine.
+    /// Smallest positive float (denormal).
     static constexpr float Epsilon = std::numeric_limits<float>::denorm_min();
 
     static float Sin(float f) { return std::sin(f); }
@@ -51,7 +51,7 @@ struct Mathf {
     static constexpr float Max(float a, float b) { return a > b ? a : b; }
     static constexpr int Min(int a, int b) { return a < b ? a : b; }
     static constexpr int Max(int a, int b) { return a > b ? a : b; }
-    /// Empty list gives 0, as in the model engine.
+    /// Empty list gives 0.
     static constexpr float Min(std::initializer_list<float> v) { return v.size() ? std::min(v) : 0.0f; }
     static constexpr float Max(std::initializer_list<float> v) { return v.size() ? std::max(v) : 0.0f; }
     static constexpr int Min(std::initializer_list<int> v) { return v.size() ? std::min(v) : 0; }
@@ -62,7 +62,7 @@ struct Mathf {
 
     static float Floor(float f) { return std::floor(f); }
     static float Ceil(float f) { return std::ceil(f); }
-    /// Rounds half to even (Round(2.5) == 2, Round(3.5) == 4), as in the model engine.
+    /// Rounds half to even (Round(2.5) == 2, Round(3.5) == 4).
     static float Round(float f);
     static int RoundToInt(float f) { return static_cast<int>(Round(f)); }
     static int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
@@ -107,13 +107,13 @@ struct Mathf {
         t = -2.0f * t * t * t + 3.0f * t * t;
         return to * t + from * (1.0f - t);
     }
-    /// Relative tolerance 1e-6, absolute floor 8 * Epsilon, as in the model engine.
+    /// Relative tolerance 1e-6, absolute floor 8 * Epsilon.
     static constexpr bool Approximately(float a, float b) {
         return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
     }
 
     /// Critically damped spring toward target, carrying currentVelocity between calls; never overshoots.
-    /// With deltaTime == 0 it snaps velocity to 0 where the model engine would produce NaN.
+    /// With deltaTime == 0 it snaps velocity to 0 rather than producing NaN.
     static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
                             float maxSpeed = Infinity, float deltaTime = Time::deltaTime);
     /// SmoothDamp toward the nearest equivalent of target (across the 0/360 wrap).
@@ -255,7 +255,7 @@ constexpr Vector3 operator-(Vector3 a) { return {-a.x, -a.y, -a.z}; }
 constexpr Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 constexpr Vector3 operator*(float s, Vector3 a) { return {a.x * s, a.y * s, a.z * s}; }
 constexpr Vector3 operator/(Vector3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-/// Approximate, as in the model engine: squared distance below 1e-10 (so not transitive).
+/// Approximate: squared distance below 1e-10 (so not transitive).
 constexpr bool operator==(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < 9.99999944e-11f; }
 constexpr bool operator!=(Vector3 a, Vector3 b) { return !(a == b); }
 
@@ -307,7 +307,7 @@ struct Color {
     static constexpr Color red() { return {1.0f, 0.0f, 0.0f, 1.0f}; }
     static constexpr Color green() { return {0.0f, 1.0f, 0.0f, 1.0f}; }
     static constexpr Color blue() { return {0.0f, 0.0f, 1.0f, 1.0f}; }
-    /// The model engine's yellow is not pure (1, 1, 0).
+    /// Yellow is not pure (1, 1, 0): it matches the art's palette.
     static constexpr Color yellow() { return {1.0f, 0.921568632f, 0.0156862754f, 1.0f}; }
     static constexpr Color cyan() { return {0.0f, 1.0f, 1.0f, 1.0f}; }
     static constexpr Color magenta() { return {1.0f, 0.0f, 1.0f, 1.0f}; }
@@ -389,7 +389,7 @@ constexpr Vector3 operator*(Quaternion q, Vector3 p) {
             (xy + wz) * p.x + (1.0f - (xx + zz)) * p.y + (yz - wx) * p.z,
             (xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z};
 }
-/// Approximate, as in the model engine: Dot > 1 - 1e-6 (so q and -q compare unequal).
+/// Approximate: Dot > 1 - 1e-6 (so q and -q compare unequal).
 constexpr bool operator==(Quaternion a, Quaternion b) { return Quaternion::Dot(a, b) > 0.999999f; }
 constexpr bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
 
@@ -409,7 +409,7 @@ struct Bounds {
     Vector3 extents; // half the size
 
     constexpr Bounds() = default;
-    /// Takes the full size, as in the model engine.
+    /// Takes the full size.
     constexpr Bounds(Vector3 center_, Vector3 size) : center(center_), extents(size * 0.5f) {}
 
     constexpr Vector3 size() const { return extents * 2.0f; }
@@ -535,7 +535,7 @@ struct Matrix4x4 {
     static Matrix4x4 Perspective(float fovYDegrees, float aspect, float zNear, float zFar);
     /// Orthographic counterpart of Perspective (left-handed view, OpenGL NDC).
     static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
-    /// As in the model engine, the object-to-world matrix of an object at from looking at to
+    /// The object-to-world matrix of an object at from looking at to
     /// (its +z toward to). The view matrix is LookAt(...).inverse().
     static Matrix4x4 LookAt(Vector3 from, Vector3 to, Vector3 up = Vector3::up());
 };
@@ -570,7 +570,7 @@ static_assert(sizeof(Color) == 4 * sizeof(float) && std::is_standard_layout_v<Co
 static_assert(sizeof(Quaternion) == 4 * sizeof(float) && std::is_standard_layout_v<Quaternion>);
 static_assert(sizeof(Matrix4x4) == 16 * sizeof(float) && std::is_standard_layout_v<Matrix4x4>);
 
-/// Text as in the model engine's logs, two decimals: "(1.00, 2.00, 3.00)".
+/// Text for logs, two decimals: "(1.00, 2.00, 3.00)".
 std::ostream& operator<<(std::ostream& os, Vector2 v);
 std::ostream& operator<<(std::ostream& os, Vector3 v);
 std::ostream& operator<<(std::ostream& os, Vector4 v);

@@ -240,6 +240,12 @@ namespace detail {
 template <class T, class Base>
 uint32_t CallbackMask();
 ClassInfo& NewClassInfo(const char* name, const ClassInfo* parent);
+/// A template, so that an abstract class's branch is discarded rather than compiled.
+template <class T, bool Creatable>
+std::unique_ptr<Component> (*FactoryFor())() {
+    if constexpr (Creatable) return []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    else return nullptr;
+}
 } // namespace detail
 
 } // namespace engine
@@ -264,8 +270,7 @@ private:
     const ::engine::ClassInfo& Class::StaticClass() {                                              \
         static ::engine::ClassInfo& info = [] () -> ::engine::ClassInfo& {                         \
             ::engine::ClassInfo& i = ::engine::detail::NewClassInfo(#Class, &Class::Super::StaticClass()); \
-            if constexpr (Creatable)                                                               \
-                i.factory = []() -> std::unique_ptr<::engine::Component> { return std::make_unique<Class>(); }; \
+            i.factory = ::engine::detail::FactoryFor<Class, Creatable>();                          \
             i.callbacks = ::engine::detail::CallbackMask<Class, Class::Super>();                   \
             ::engine::ClassBuilder<Class> b(i);                                                    \
             Register_##Class(b);                                                                   \

@@ -1,7 +1,7 @@
 #pragma once
 // Resumable routines as C++20 coroutines. A routine awaits Wait{seconds} (scaled game time),
 // WaitRealtime{seconds}, NextFrame{}, WaitUntil{predicate}, or another Routine (runs it to its end).
-// A wait never ends in the frame it began, as in the model engine.
+// A wait never ends in the frame it began.
 #include <coroutine>
 #include <exception>
 #include <functional>

@@ -15,7 +15,7 @@ void World::DispatchTriggers(const std::vector<TriggerEvent>& events) {
         for (size_t i = 0; keep && i < g.components_.size(); ++i) {
             Component* c = g.components_[i].get();
             if (!(c->classInfo().callbacks & kTriggers) || c->isBeingDestroyed()) continue;
-            // Trigger messages reach disabled behaviours too, as in the model engine; not inactive objects.
+            // Trigger messages reach disabled behaviours too; not inactive objects.
             switch (e.kind) {
             case TriggerEvent::Enter: c->OnTriggerEnter(*other); break;
             case TriggerEvent::Stay: c->OnTriggerStay(*other); break;
