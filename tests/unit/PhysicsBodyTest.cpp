@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PhysicsTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -14,17 +16,8 @@ using namespace engine;
 
 namespace {
 
-class PhysicsBody : public ::testing::Test {
+class PhysicsBody : public PhysicsFixture {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-    static void ResetAll() {
-        World::Get().Reset();
-        Physics::Reset();
-    }
-    static void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) Physics::Simulate(0.02f);
-    }
     static Rigidbody* BodyBox(const char* name, Vector3 pos) {
         GameObject* g = World::Get().CreateGameObject(name);
         g->transform().SetPosition(pos);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PhysicsTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -14,15 +16,8 @@ using namespace engine;
 
 namespace {
 
-class PhysicsCast : public ::testing::Test {
+class PhysicsCast : public PhysicsFixture {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-    static void ResetAll() {
-        World::Get().Reset();
-        Physics::Reset();
-    }
-
     static GameObject* Object(const char* name, Vector3 pos, int layer = 0) {
         GameObject* g = World::Get().CreateGameObject(name);
         g->transform().SetPosition(pos);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PhysicsTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -27,17 +29,8 @@ ENGINE_REGISTER(TriggerProbe) {}
 
 using Calls = std::vector<std::string>;
 
-class PhysicsTrigger : public ::testing::Test {
+class PhysicsTrigger : public PhysicsFixture {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-    static void ResetAll() {
-        World::Get().Reset();
-        Physics::Reset();
-    }
-    static void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) Physics::Simulate(0.02f);
-    }
 
     /// A static trigger zone at the origin with a probe.
     static TriggerProbe* Zone(float size = 4) {
