@@ -13,6 +13,7 @@
 #include "app/AutomationDriver.h"
 #include "core/Constants.h"
 #include "platform/engine/audio/AudioMixer.h"
+#include "platform/sdk/Services.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Clock.h"
@@ -126,6 +127,7 @@ private:
         engine::Random::InitState(options_.seed);
         engine::Clock::Reset();
         engine::AudioMixer::Reset();
+        sdk::Services::Reset();
         game::Constants::ResetToInitialValues();
     }
 

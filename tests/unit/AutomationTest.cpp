@@ -113,10 +113,7 @@ TEST(Automation, ErrorsNameWhatIsMissing) {
         {"click Reset", "button Canvas/Pause/Reset is not active"},
         {"get weapon.bulletsLeft", "unknown class 'WeaponBehavior'"},
         {"get NoSuchState.killCounter", "unknown class 'NoSuchState'"},
-        {"get remote.coins", "no remote configuration service in this build"},
-        {"set ads.fail.banner.High true", "no advert service in this build"},
-        {"ads reward 5 coins", "no advert service in this build"},
-        {"get audio.stalled", "no audio clock in this build"},
+        {"ads reward 5 coins", "no rewarded video is being shown"},
         {"press fire", "unknown class 'InputControl'"},
         {"press trigger", "unknown control 'trigger' (fire, zoom, reload, sprint, crouch)"},
         {"set time 3", "time can only be read"},
@@ -284,7 +281,7 @@ TEST(Automation, StaticFieldsAndServiceHooksAnswerTheirNames) {
     std::string remoteCoins = "10";
     std::vector<std::string> adsCommands;
     int value = engine::AutomationHooks::AddValue(
-        "remote.", {[&](std::string_view, std::string& out, std::string&) {
+        "fake.", {[&](std::string_view, std::string& out, std::string&) {
                         out = remoteCoins;
                         return true;
                     },
@@ -292,9 +289,9 @@ TEST(Automation, StaticFieldsAndServiceHooksAnswerTheirNames) {
                         remoteCoins = v;
                         return true;
                     }});
-    int command = engine::AutomationHooks::AddCommand("ads", [&](const std::vector<std::string>& words, std::string& err) {
+    int command = engine::AutomationHooks::AddCommand("fakeads", [&](const std::vector<std::string>& words, std::string& err) {
         if (words.empty()) {
-            err = "usage: ads reward AMOUNT TYPE | ads close";
+            err = "usage: fakeads close";
             return false;
         }
         adsCommands.push_back(words[0]);
@@ -302,13 +299,13 @@ TEST(Automation, StaticFieldsAndServiceHooksAnswerTheirNames) {
     });
     ScriptRun r = RunText(
         "set TestState.killCounter 4\nexpect TestState.killCounter == 4\nset TestState.killCounter many\n"
-        "set remote.coins 25\nexpect remote.coins == 25\nads close\nads\n");
+        "set fake.coins 25\nexpect fake.coins == 25\nfakeads close\nfakeads\n");
     engine::AutomationHooks::Remove(value);
     engine::AutomationHooks::Remove(command);
     EXPECT_EQ(killCounter, 4);
     EXPECT_EQ(remoteCoins, "25");
     EXPECT_EQ(adsCommands, std::vector<std::string>{"close"});
-    EXPECT_TRUE(r.Has("error ads: usage: ads reward AMOUNT TYPE | ads close")) << r.text;
+    EXPECT_TRUE(r.Has("error fakeads: usage: fakeads close")) << r.text;
     EXPECT_EQ(r.Last(), "2 passed, 2 failed") << r.text;
 }
 

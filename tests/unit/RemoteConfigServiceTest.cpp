@@ -140,7 +140,8 @@ TEST_F(RemoteConfigServiceTest, OutcomeFollowsFailModeAndSourceFile) {
         bool logsFileError;
     };
     const std::vector<Case> cases = {
-        {"valid file", "none", R"({"AdDelay": 20, "ShowAd": "1"})", FetchStatus::Success, FetchFailureReason::None, false},
+        {"valid file", "none", R"({"AdDelay": 20, "ShowAd": "1"})", FetchStatus::Success, FetchFailureReason::None,
+         false},
         {"no file", "none", std::nullopt, FetchStatus::Success, FetchFailureReason::None, false},
         {"error", "error", R"({"AdDelay": 20})", FetchStatus::Failure, FetchFailureReason::Error, false},
         {"throttled", "throttled", R"({"AdDelay": 20})", FetchStatus::Failure, FetchFailureReason::Throttled, false},
@@ -195,7 +196,9 @@ TEST_F(RemoteConfigServiceTest, ActivatedValuesReplaceDefaultsAndDefaultsFillThe
     EXPECT_FALSE(engine::AutomationHooks::FindValue("remote.fail")->set("remote.fail", "sometimes", err));
 
     RemoteConfig::FetchAsync(5 * 3600);
-    Frames(12);
+    Frames(11);
+    EXPECT_EQ(RemoteConfig::Info().LastFetchStatus, FetchStatus::Pending);
+    Frames(1);  // 12 frames of 1/60 s make the 0.2 s
     // Fetched but not yet active: the defaults still answer.
     EXPECT_EQ(RemoteConfig::Info().LastFetchStatus, FetchStatus::Success);
     EXPECT_DOUBLE_EQ(RemoteConfig::GetValue("AdDelay").DoubleValue(), 15);

@@ -3,6 +3,7 @@
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/audio/AudioMixer.h"
+#include "platform/sdk/Services.h"
 #include "platform/engine/render/Camera.h"
 
 namespace backend {
@@ -13,6 +14,7 @@ void NullBackend::Install() {
     engine::Screen::dpi = 96;
     // No device: the audio clock follows the simulated real time, and a script can stall it.
     engine::FrameHooks hooks;
+    hooks.pollInput = [] { sdk::Services::Pump(); };
     engine::AudioMixer::InstallNullDevice(hooks);
     engine::Engine::SetHooks(hooks);
     static const bool stalledHook = [] {
