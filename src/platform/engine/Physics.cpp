@@ -969,6 +969,19 @@ bool ObjectMayPass(const btBroadphaseProxy* proxy, int mask) {
     return o->getUserIndex() == kObjectBody;
 }
 
+/// The collider a ray result stands for when the hit counts (its layer is in the mask and the ray
+/// does not start inside it), with the hit normal in world space; null when it does not count.
+Collider* AcceptedRayHit(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace, const btVector3& from,
+                         int mask, btVector3& normal) {
+    const btCollisionShape* shape;
+    btTransform world;
+    Collider* c = PI::HitCollider(r.m_collisionObject, r.m_localShapeInfo, shape, world);
+    if (!c || !LayerIn(c->gameObject().layer, mask)) return nullptr;
+    if (shape->isConvex() && PI::ConvexDistance(shape, world, from) < 0) return nullptr;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return c;
+}
+
 /// Nearest acceptable hit: right layer, and not a collider the ray starts inside.
 struct ClosestRay : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
@@ -982,15 +995,13 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectMayPass(proxy, mask); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const btCollisionShape* shape;
-        btTransform world;
-        Collider* c = PI::HitCollider(r.m_collisionObject, r.m_localShapeInfo, shape, world);
-        if (!c || !LayerIn(c->gameObject().layer, mask)) return m_closestHitFraction;
-        if (shape->isConvex() && PI::ConvexDistance(shape, world, from) < 0) return m_closestHitFraction;
+        btVector3 n;
+        Collider* c = AcceptedRayHit(r, normalInWorldSpace, from, mask, n);
+        if (!c) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = n;
         return r.m_hitFraction;
     }
 };
@@ -1011,13 +1022,10 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectMayPass(proxy, mask); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const btCollisionShape* shape;
-        btTransform world;
-        Collider* c = PI::HitCollider(r.m_collisionObject, r.m_localShapeInfo, shape, world);
-        if (!c || !LayerIn(c->gameObject().layer, mask)) return m_closestHitFraction;
-        if (shape->isConvex() && PI::ConvexDistance(shape, world, from) < 0) return m_closestHitFraction;
+        btVector3 n;
+        Collider* c = AcceptedRayHit(r, normalInWorldSpace, from, mask, n);
+        if (!c) return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         auto it = std::find_if(hits.begin(), hits.end(), [c](const Hit& h) { return h.collider == c; });
         if (it == hits.end()) hits.push_back({c, r.m_hitFraction, n});
         else if (r.m_hitFraction < it->fraction) *it = {c, r.m_hitFraction, n};
