@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "ads/AdsHandler.h"
+#include "ads/RemoteValues.h"
 #include "app/AutomationDriver.h"
 #include "core/Constants.h"
 #include "platform/engine/audio/AudioMixer.h"
@@ -31,6 +33,7 @@
 #include "platform/engine/UserData.h"
 #include "platform/engine/World.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Toggle.h"
@@ -127,7 +130,10 @@ private:
         engine::Random::InitState(options_.seed);
         engine::Clock::Reset();
         engine::AudioMixer::Reset();
+        engine::RenderSettings::Reset();
         sdk::Services::Reset();
+        game::RemoteValues::Reset();
+        game::AdsHandler::ResetStatics();
         game::Constants::ResetToInitialValues();
     }
 

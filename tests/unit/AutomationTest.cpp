@@ -114,7 +114,7 @@ TEST(Automation, ErrorsNameWhatIsMissing) {
         {"get weapon.bulletsLeft", "unknown class 'WeaponBehavior'"},
         {"get NoSuchState.killCounter", "unknown class 'NoSuchState'"},
         {"ads reward 5 coins", "no rewarded video is being shown"},
-        {"press fire", "unknown class 'InputControl'"},
+        {"press fire", "no active InputControl"},
         {"press trigger", "unknown control 'trigger' (fire, zoom, reload, sprint, crouch)"},
         {"set time 3", "time can only be read"},
         {"set timeScale fast", "expected a number, got 'fast'"},

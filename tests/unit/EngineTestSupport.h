@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/engine/render/RenderSettings.h"
 
 namespace enginetest {
 
@@ -52,6 +54,28 @@ public:
     void Bump() { ++count; }
 };
 
+/// The console lines written from Start() until Stop() or the end of its life.
+class LogCapture {
+public:
+    LogCapture() = default;
+    ~LogCapture() { Stop(); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    void Start() {
+        Stop();
+        lines.clear();
+        sink_ = engine::Debug::AddSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+    }
+    void Stop() {
+        if (sink_) engine::Debug::RemoveSink(sink_);
+        sink_ = 0;
+    }
+    std::vector<std::string> lines;
+
+private:
+    int sink_ = 0;
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetAll(); }
@@ -61,6 +85,7 @@ protected:
         engine::SceneLoader::ClearPrefabCache();
         engine::SceneManager::Reset();
         engine::Engine::ResetClocks();
+        engine::RenderSettings::Reset();
         Journal().clear();
     }
     static void Frames(int n, double dt = 1.0 / 60) {

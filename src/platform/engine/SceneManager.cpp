@@ -1,5 +1,6 @@
 #include "platform/engine/SceneManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -25,23 +26,32 @@ bool buildListRead = false;
 std::vector<std::pair<int, std::function<void(Scene&)>>> listeners;
 int nextListener = 1;
 
+// One build.json: {"scenes": ["Name", ...]}; names already listed are skipped.
+void ReadBuildFile(const std::filesystem::path& file) {
+    if (!std::filesystem::exists(file)) return;
+    nlohmann::json doc;
+    std::string err;
+    if (!SceneLoader::ReadJson(file.string(), doc, err)) {
+        Debug::LogError(err);
+    } else if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        Debug::LogError(file.string() + ": expected {\"scenes\": [\"Name\", ...]}");
+    } else {
+        for (auto& s : doc["scenes"]) {
+            if (!s.is_string()) continue;
+            std::string name = s.get<std::string>();
+            if (std::find(buildList.begin(), buildList.end(), name) == buildList.end()) buildList.push_back(name);
+        }
+    }
+}
+
+// Extra scene folders (fixtures standing in for the game's scenes) list their scenes first, as they
+// are searched first for the files too; then the assets' own list.
 const std::vector<std::string>& BuildList() {
     if (!buildListRead) {
         buildListRead = true;
         buildList.clear();
-        auto file = Assets::Root() / "scenes" / "build.json";
-        if (std::filesystem::exists(file)) {
-            nlohmann::json doc;
-            std::string err;
-            if (!SceneLoader::ReadJson(file.string(), doc, err)) {
-                Debug::LogError(err);
-            } else if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-                Debug::LogError(file.string() + ": expected {\"scenes\": [\"Name\", ...]}");
-            } else {
-                for (auto& s : doc["scenes"])
-                    if (s.is_string()) buildList.push_back(s.get<std::string>());
-            }
-        }
+        for (auto& dir : Assets::SceneFolders()) ReadBuildFile(dir / "build.json");
+        ReadBuildFile(Assets::Root() / "scenes" / "build.json");
     }
     return buildList;
 }

@@ -30,6 +30,7 @@ public:
 
     static Scene* GetActiveScene();
     static std::string activeSceneName();
+    /// The build list: build.json of each extra scene folder in order, then assets/scenes/build.json.
     static int sceneCountInBuildSettings();
     static std::string NameOfBuildIndex(int index);  // "" when out of range
     static int BuildIndexOf(std::string_view name);  // -1 when not listed

@@ -1,0 +1,148 @@
+#pragma once
+// Legacy clip animation: an Animation component holds named clips, one playback state per clip,
+// and advances the playing states by game time. Clips carry timing and events only, no curves:
+// the rules read clip times, ends and events, never poses, so headless runs need nothing more
+// (the windowed renderer may later pose models from the same states).
+//
+// A clip in data:  {"name": "walk", "length": 1.0, "wrap": "Loop",
+//                   "events": [{"time": 0.5, "event": [{"target": "", "component": "EnemyAi", "operation": "Attack"}]}]}
+// or an asset path ("animations/walk.json", the same object without events).
+//
+// Time rules (every wrap mode keeps `time` within [0, length]):
+// - Once: playback stops at either end (IsPlaying false) and the time goes back to 0.
+// - Loop: wraps round; playing backwards from 0 continues from the end.
+// - PingPong: bounces at both ends; the state's speed keeps its sign, the bounce is internal.
+// - ClampForever: holds at the end it reached and keeps playing.
+// A negative speed plays backwards from the current time, so a Once clip played backwards from 0
+// ends at once; set the time (or normalised time 1) first to play it backwards from its end.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+
+namespace engine {
+
+enum class WrapMode { Once, Loop, PingPong, ClampForever };
+/// Which other clips a Play or CrossFade stops.
+enum class PlayMode { StopSameLayer, StopAll };
+
+struct AnimationEvent {
+    float time = 0;  // seconds into the clip
+    Event event;
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1;  // seconds; 0 is allowed (ends at once)
+    WrapMode wrapMode = WrapMode::Once;
+    std::vector<AnimationEvent> events;  // in time order once loaded
+    std::string assetPath;               // empty for clips described in scene data
+
+    /// A clip file under the assets folder ({"name", "length", "wrap"}), read once per path.
+    /// On bad input logs an error naming the file, sets err and returns null.
+    static std::shared_ptr<AnimationClip> LoadAsset(const std::string& assetPath, std::string& err);
+    /// Forgets loaded clip files (tests).
+    static void ClearCache();
+};
+
+/// Playback of one clip on one Animation. Pointers to states stay valid for the component's life.
+class AnimationState {
+public:
+    std::string name;
+    float length = 0;  // seconds, from the clip
+    float speed = 1;   // 1 plays at game speed; negative plays backwards
+    float time = 0;    // seconds, within [0, length]
+    int layer = 0;
+    float weight = 0;     // blend weight, 0..1
+    bool enabled = false;  // playing
+    WrapMode wrapMode = WrapMode::Once;
+
+    /// time / length (0 for a clip of length 0).
+    float normalizedTime() const { return length > 0 ? time / length : 0.0f; }
+    void SetNormalizedTime(float t) { SetTime(t * length); }
+    /// Moves the play head without firing events.
+    void SetTime(float t);
+
+private:
+    friend class Animation;
+    size_t clipIndex_ = 0;
+    float fadeTarget_ = 0;
+    float fadeRate_ = 0;  // weight per second; 0 when not fading
+    bool fading_ = false;
+    bool stopAtFadeEnd_ = false;
+    float bounce_ = 1;  // PingPong: -1 while coming back
+};
+
+class Animation : public Behaviour {
+    ENGINE_COMPONENT(Animation, Behaviour)
+public:
+    std::vector<AnimationClip> clips;
+    std::string clip;              // default clip, played on enable when playAutomatically
+    bool playAutomatically = true;
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+    /// Plays the default clip.
+    bool Play();
+    /// Starts (or keeps playing, without rewinding) the named clip at full weight and stops the
+    /// others of its layer, or all. False (with a console error, once per name) for an unknown clip.
+    bool Play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
+    /// Fades the named clip in over fadeLength seconds and the others of its layer (or all) out;
+    /// those stop when their weight reaches 0.
+    bool CrossFade(std::string_view name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+    /// Stops every clip and rewinds it.
+    void Stop();
+    void Stop(std::string_view name);
+    void Rewind();
+    void Rewind(std::string_view name);
+    bool IsPlaying(std::string_view name) const;
+    /// Any clip playing.
+    bool isPlaying() const;
+
+    /// Null for an unknown clip (no message: callers test for optional clips this way).
+    AnimationState* operator[](std::string_view name) { return GetState(name); }
+    AnimationState* GetState(std::string_view name);
+    const AnimationState* GetState(std::string_view name) const;
+    const AnimationClip* GetClip(std::string_view name) const;
+    int GetClipCount() const { return static_cast<int>(clips.size()); }
+    /// Adds a clip (a copy under newName if given); replaces a clip of the same name.
+    void AddClip(const AnimationClip& c, std::string_view newName = {});
+
+    // One-argument forms for bindings (data events, buttons): empty name means the default / all.
+    void PlayClip(std::string name);
+    void CrossFadeClip(std::string name);
+    void StopClip(std::string name);
+
+private:
+    void EnsureStates() const;
+    AnimationState* Lookup(std::string_view name, bool report);
+    void StopState(AnimationState& s);
+    void Advance(AnimationState& s, float dt);
+    /// Fires the clip's events met going from a to b (a > b: backwards), in play order; false when
+    /// a handler stopped the state or moved its play head, which ends the step.
+    bool FireEvents(AnimationState& s, float a, float b, bool includeStart, bool includeEnd);
+
+    mutable std::vector<std::unique_ptr<AnimationState>> states_;
+    mutable size_t builtFrom_ = static_cast<size_t>(-1);  // clip count the states were built from
+    std::vector<std::string> reported_;                   // unknown names already logged
+};
+
+/// Clips in data: an inline object or an asset path.
+template <>
+struct Codec<AnimationClip> {
+    static std::string TypeName() { return "AnimationClip"; }
+    static bool FromJson(AnimationClip& v, const json& j, LoadContext& ctx, std::string& err);
+    static std::string ToText(const AnimationClip& v);
+    static bool FromText(AnimationClip&, std::string_view, std::string& err) {
+        err = "clips cannot be set from text";
+        return false;
+    }
+    static void Copy(AnimationClip& d, const AnimationClip& s, const CloneMap& map);
+};
+
+} // namespace engine

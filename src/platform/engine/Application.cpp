@@ -1,0 +1,118 @@
+#include "platform/engine/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Settings.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+std::string& LastURL() {
+    static std::string url;
+    return url;
+}
+Application::Opener& InstalledOpener() {
+    static Application::Opener opener;
+    return opener;
+}
+
+constexpr std::array<std::string_view, 3> kAllowedSchemes = {"http", "https", "market"};
+
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+} // namespace
+
+std::string Application::identifier() { return Settings::GetString("applicationIdentifier"); }
+
+std::string Application::SchemeOf(std::string_view url) {
+    // A scheme is a letter followed by letters, digits, '+', '-' or '.', ended by ':'.
+    size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !IsAsciiAlpha(url[0])) return "";
+    std::string scheme;
+    for (char c : url.substr(0, colon)) {
+        if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.') return "";
+        scheme += Lower(c);
+    }
+    return scheme;
+}
+
+bool Application::IsAllowedURL(std::string_view url) {
+    std::string scheme = SchemeOf(url);
+    bool allowed = false;
+    for (auto s : kAllowedSchemes) allowed = allowed || scheme == s;
+    if (!allowed) return false;
+    // Links never need raw spaces or control characters; refusing them keeps the opener's
+    // argument one plain token whatever program ends up reading it.
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool Application::OpenURL(std::string_view url) {
+    if (!IsAllowedURL(url)) {
+        std::string scheme = SchemeOf(url);
+        if (scheme.empty())
+            Debug::LogError("Application.OpenURL: refused a link without a scheme; only http, https and market links open");
+        else
+            Debug::LogError(Concat("Application.OpenURL: refused a link with the scheme \"", scheme,
+                                   "\"; only http, https and market links open, without spaces or control characters"));
+        return false;
+    }
+    LastURL() = std::string(url);
+    if (InstalledOpener()) InstalledOpener()(LastURL());
+    return true;
+}
+
+const std::string& Application::lastOpenedURL() { return LastURL(); }
+
+void Application::SetOpener(Opener opener) { InstalledOpener() = std::move(opener); }
+
+int Application::Spawn(const std::string& program, const std::string& arg, bool reap, std::string& err) {
+    std::string prog = program, a = arg;
+    char* argv[] = {prog.data(), a.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        err = Concat("cannot start ", program, ": ", std::strerror(rc));
+        return -1;
+    }
+    if (reap) {
+        // The opener may stay around (a browser it starts); waiting must not hold the frame loop.
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return static_cast<int>(pid);
+}
+
+bool Application::OpenWithSystem(const std::string& url) {
+    std::string err;
+    if (Spawn("xdg-open", url, true, err) < 0) {
+        Debug::LogError(Concat("Application.OpenURL: ", err));
+        return false;
+    }
+    return true;
+}
+
+void Application::Quit() { Engine::RequestQuit(); }
+
+void Application::Reset() {
+    LastURL().clear();
+    InstalledOpener() = nullptr;
+}
+
+} // namespace engine

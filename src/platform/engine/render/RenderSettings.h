@@ -1,0 +1,23 @@
+#pragma once
+// Scene-wide look: the sky, ambient light and fog. Process-wide, like the engine's clocks; the
+// game changes them at run time (the night sky of the "Zombie" mode).
+#include <memory>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Material;
+
+struct RenderSettings {
+    static inline std::shared_ptr<Material> skybox;  // null: the camera's background colour
+    static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    static inline bool fog = false;
+    static inline Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    static inline float fogDensity = 0.01f;  // exponential fog, per metre
+
+    /// Back to the values above (tests, a fresh run).
+    static void Reset();
+};
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#include "platform/kit/CharacterHealth.h"
+
+#include <vector>
+
+#include "mission/KitDeathRule.h"
+#include "platform/engine/Codecs.h"
+
+namespace kit {
+
+ENGINE_REGISTER(CharacterHealth) {
+    c.field("hitPoints", &CharacterHealth::hitPoints, "100")
+        .field("maximumHitPoints", &CharacterHealth::maximumHitPoints, "100")
+        .field("deadReplacement", &CharacterHealth::deadReplacement, "null; ragdoll template spawned at death")
+        .field("deathImpulse", &CharacterHealth::deathImpulse, "3; N·s along the attack when no body force is given")
+        .field("onDeath", &CharacterHealth::onDeath, "[]; raised once, after the game's kill rule")
+        .field("dead", &CharacterHealth::dead, "false; run-time state")
+        .field("lastAttacker", &CharacterHealth::lastAttacker, "null; run-time state")
+        .field("ragdoll", &CharacterHealth::ragdoll, "null; run-time state")
+        .op("ApplyDamage", static_cast<void (CharacterHealth::*)(float)>(&CharacterHealth::ApplyDamage));
+}
+
+// isPlayer and isExplosion are for the NPC brain's reactions; nothing reads them yet.
+void CharacterHealth::ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
+                                  engine::Ref<engine::Transform> attacker, bool /*isPlayer*/, bool /*isExplosion*/,
+                                  engine::Ref<engine::Rigidbody> hitBody, engine::Vector3 bodyForce) {
+    if (dead || !(damage > 0)) return;
+    lastAttacker = attacker;
+    hitPoints -= damage;
+    if (hitPoints > 0) return;
+    hitPoints = 0;
+    Die(attackDir, attackerPos, hitBody.get(), bodyForce);
+}
+
+void CharacterHealth::ApplyDamage(float damage) {
+    ApplyDamage(damage, engine::Vector3::zero(), transform().position(), nullptr, false, false);
+}
+
+void CharacterHealth::Die(engine::Vector3 attackDir, engine::Vector3 attackerPos, engine::Rigidbody* hitBody,
+                          engine::Vector3 bodyForce) {
+    dead = true;
+    game::ApplyKitCharacterDeath();
+    onDeath.Invoke();
+
+    engine::Vector3 push = bodyForce;
+    if (push == engine::Vector3::zero()) {
+        engine::Vector3 dir = attackDir.normalized();
+        if (dir == engine::Vector3::zero()) dir = (transform().position() - attackerPos).normalized();
+        push = dir * deathImpulse;
+    }
+    SwapBody(push, hitBody);
+
+    game::ApplyCoverStep();
+}
+
+void CharacterHealth::SwapBody(engine::Vector3 push, engine::Rigidbody* hitBody) {
+    if (!deadReplacement) {
+        gameObject().SetActive(false);
+        return;
+    }
+    engine::GameObject* body = engine::Instantiate(deadReplacement->gameObject(), transform().position(),
+                                                   transform().rotation());
+    ragdoll = body;
+    engine::Destroy(&gameObject());
+    if (push == engine::Vector3::zero()) return;
+
+    const std::vector<engine::Rigidbody*> parts = body->GetComponentsInChildren<engine::Rigidbody>(true);
+    if (hitBody) {
+        // The ragdoll mirrors the character's skeleton, so the part hit has the same name there.
+        for (engine::Rigidbody* part : parts) {
+            if (part->gameObject().name != hitBody->gameObject().name) continue;
+            part->AddForceAtPosition(push, hitBody->transform().position(), engine::ForceMode::Impulse);
+            return;
+        }
+    }
+    for (engine::Rigidbody* part : parts) part->AddForce(push, engine::ForceMode::Impulse);
+}
+
+} // namespace kit

@@ -1,0 +1,46 @@
+#pragma once
+// The player's body as the rules see it: hit points and damage, the time of the latest hit, the
+// scope state the weapon and HUD read, and death, which ends the level.
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+
+namespace kit {
+
+class PlayerCharacter : public engine::Behaviour {
+    ENGINE_COMPONENT(PlayerCharacter, engine::Behaviour)
+public:
+    float hitPoints = 100;
+    float maximumHitPoints = 100;
+    bool invulnerable = false;
+
+    // Scope and HUD state read by the weapon and the mission screen.
+    bool zoomed = false;
+    engine::Ref<engine::GameObject> zoomImage;  // scope overlay
+    bool showAmmo = true;
+    bool canBackstab = false;
+    bool restarting = false;  // the level is being left; input holds fire
+
+    // Run-time state.
+    bool dead = false;
+    float lastHitTime = -16;  // game time of the latest hit the player landed
+
+    /// Takes damage from an attacker (null for none). Death comes once, when hit points reach 0.
+    void ApplyDamage(float damage, engine::Ref<engine::Transform> attacker, bool isMeleeAttack);
+    /// The same with no attacker, not melee: the form messages and data bindings can call.
+    void ApplyDamage(float damage);
+    /// Records the game time of the player's latest hit.
+    void UpdateHitTime();
+    /// A hit reported by the LeanCollider: the copy of this frame's next unpaired direct hit (no
+    /// effect), or when there is none, a hit of its own. See LeanCollider.h.
+    void ApplyLeanDamage(float damage);
+
+private:
+    void TakeHit(float damage);
+    void Die();
+
+    int directHitFrame_ = -1;
+    int unpairedDirectHits_ = 0;  // direct hits of directHitFrame_ no lean copy has claimed
+};
+
+} // namespace kit
