@@ -14,10 +14,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/SdlInput.h"
+#include "platform/backend/UiPointer.h"
 #include "platform/backend/gl/GlRenderer.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/render/Camera.h"
@@ -37,6 +41,7 @@ struct State {
     SDL_GLContext context = nullptr;
     SDL_AudioDeviceID audio = 0;
     std::unique_ptr<gl::GlRenderer> renderer;
+    SdlInput input;
     std::vector<PendingCapture> captures;
     bool closed = false;
     bool quitDelivered = false;
@@ -159,10 +164,12 @@ void PollEvents() {
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SdlBackend::ToggleFullscreen();
+                s.input.Handle(e, s.window);
                 break;
-            default: break;
+            default: s.input.Handle(e, s.window); break;
         }
     }
+    s.input.EndPoll();
     sdk::Services::Pump();
 }
 
@@ -223,6 +230,8 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     }
     UpdateScreen();
 
+    s.input.Install(LoadInputMap(options.inputMap.empty() ? engine::Assets::Resolve("input.json")
+                                                          : std::filesystem::path(options.inputMap)));
     engine::FrameHooks hooks;
     hooks.pollInput = PollEvents;
     hooks.render = Render;
@@ -286,6 +295,9 @@ void SdlBackend::Close() {
     engine::Application::SetOpener(nullptr);
     engine::ScreenCapture::SetHandler(nullptr);
     s.captures.clear();
+    s.input.Close();
+    engine::Input::ClearBindings();
+    UiPointer::Reset();
     if (s.renderer) s.renderer->Shutdown();
     s.renderer.reset();
     CloseContext();
