@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -190,6 +191,18 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         err = "the window is already open";
         return false;
     }
+    // Only the display the environment names: SDL would otherwise go on to the console's
+    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides.
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        std::string drivers;
+        if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
+        if (const char* x = std::getenv("DISPLAY"); x && *x) drivers += drivers.empty() ? "x11" : ",x11";
+        if (drivers.empty()) {
+            err = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("no display: ") + SDL_GetError();
         return false;
@@ -275,10 +288,21 @@ void SdlBackend::Run() {
     State& s = S();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     s.lastCounter = SDL_GetPerformanceCounter();
-    double delta = 1.0 / 60.0;
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) == 0 && mode.refresh_rate > 0
+                            ? mode.refresh_rate
+                            : 60;
+    const double shortest = 1.0 / refresh;
+    double delta = shortest;
     while (Step(delta)) {
-        const Uint64 now = SDL_GetPerformanceCounter();
+        Uint64 now = SDL_GetPerformanceCounter();
         delta = static_cast<double>(now - s.lastCounter) / frequency;
+        // Where the swap does not wait for the display (no vsync, Xvfb), hold to its rate.
+        if (delta < shortest) {
+            SDL_Delay(static_cast<Uint32>((shortest - delta) * 1000));
+            now = SDL_GetPerformanceCounter();
+            delta = static_cast<double>(now - s.lastCounter) / frequency;
+        }
         s.lastCounter = now;
     }
 }
