@@ -9,9 +9,14 @@
 
 #include "EngineTestSupport.h"
 #include "platform/backend/SdlBackend.h"
+#include <SDL.h>
+
 #include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/RenderSettings.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -109,6 +114,59 @@ TEST_F(WindowedBackend, DrawsTheClearColourTheCubeAndTheImageWhereTheyBelong) {
     for (int y = 4; y < 34; ++y)
         for (int x = 236; x < 316; ++x) lit += At(x, y).r > 200 && At(x, y).g > 200 ? 1 : 0;
     EXPECT_GT(lit, 20) << "no text drawn";
+}
+
+TEST_F(WindowedBackend, FogFadesTheCubeTowardTheFogColour) {
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
+    engine::RenderSettings::fog = true;
+    engine::RenderSettings::fogColor = engine::Color::white();
+    engine::RenderSettings::fogDensity = 1;  // exp(-4) of the cube's red is left at its front face
+    Capture(1);
+    ExpectNear(At(160, 120), {255, 250, 250}, "fogged cube");
+}
+
+TEST_F(WindowedBackend, AMissingFontIsOneErrorNamingTheFileAndTheText) {
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
+    enginetest::LogCapture log;
+    log.Start();
+    Capture(1);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    std::vector<std::string> fontLines;
+    for (const std::string& l : log.lines)
+        if (l.find("fonts/missing.ttf") != std::string::npos) fontLines.push_back(l);
+    ASSERT_EQ(fontLines.size(), 1u) << "once, not every frame";
+    EXPECT_NE(fontLines[0].find("Canvas/Broken"), std::string::npos) << fontLines[0];
+    ExpectNear(At(160, 120), {255, 0, 0}, "the rest still draws");
+}
+
+TEST_F(WindowedBackend, KeysAndClicksReachTheGameThroughTheBindings) {
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
+    auto* counter = engine::GameObject::Find("Counter")->GetComponent<enginetest::Probe>();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_W;
+    SDL_PushEvent(&key);
+    SDL_Event escape = key;
+    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&escape);
+    // A click on the green image's button: window pixels from the top left.
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 30;
+    click.button.y = 240 - 25;
+    SDL_PushEvent(&click);
+    click.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&click);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_TRUE(engine::Input::GetButton("Forward"));
+    EXPECT_FLOAT_EQ(engine::Input::GetAxisRaw("Vertical"), 1.0f);
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::KeyCode::Escape)) << "the back key";
+    EXPECT_EQ(counter->counter, 1);
+    EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::Mouse0)) << "a click on the UI is not the game's";
 }
 
 TEST_F(WindowedBackend, ACaptureAtTwiceTheSizeKeepsTheLayout) {

@@ -320,7 +320,7 @@ void SdlBackend::Close() {
     engine::ScreenCapture::SetHandler(nullptr);
     s.captures.clear();
     s.input.Close();
-    engine::Input::ClearBindings();
+    engine::Input::Reset();  // keys held when the window went away are not held any more
     UiPointer::Reset();
     if (s.renderer) s.renderer->Shutdown();
     s.renderer.reset();
