@@ -11,7 +11,9 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/packages/Joystick.h"
 
 using backend::InputMap;
 using backend::ParseInputMap;
@@ -108,6 +110,7 @@ protected:
     }
     void TearDown() override {
         UiPointer::Reset();
+        engine::Input::Reset();
         engine::Assets::ClearSceneFolders();
         EngineTest::TearDown();
     }
@@ -164,6 +167,20 @@ TEST_F(UiTaps, ARotatedButtonIsHitWhereItIsDrawn) {
     EXPECT_FALSE(Tap({730, 610}));
     EXPECT_TRUE(Tap({640, 690}));
     EXPECT_EQ(counter->counter, 10);
+}
+
+TEST_F(UiTaps, TheStickKeepsItsFingerWhileAnotherTapsAButton) {
+    auto* stick = engine::GameObject::Find("Canvas/Stick")->GetComponent<packages::Joystick>();
+    // The stick is centred at (140, 110) with 60 px of travel.
+    EXPECT_TRUE(UiPointer::Down(1, {140, 110}));
+    UiPointer::Move(1, {400, 110});  // far off the stick: it stays held, at full travel
+    EXPECT_NEAR(engine::Input::GetAxisRaw("Horizontal"), 1.0f, 1e-4);
+    EXPECT_TRUE(Tap({340, 360}));
+    EXPECT_EQ(counter->counter, 1);
+    EXPECT_TRUE(stick->dragging());
+    UiPointer::Up(1, {400, 110});
+    EXPECT_FALSE(stick->dragging());
+    EXPECT_NEAR(engine::Input::GetAxisRaw("Horizontal"), 0.0f, 1e-4);
 }
 
 TEST_F(UiTaps, TheLayoutFollowsTheWindowSize) {
