@@ -13,20 +13,21 @@ namespace backend::gl {
 namespace {
 constexpr unsigned kFirst = 32, kCount = 224;  // printable Latin-1
 
+// Code points; a malformed or cut-off sequence reads as one '?'.
 std::vector<unsigned> Decode(std::string_view s) {
     std::vector<unsigned> out;
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
-            out.push_back('?');
-            ++i;
-            continue;
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
+        unsigned code = ok ? (extra == 0 ? c : c & (0x3Fu >> extra)) : 0;
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            ok = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3Fu);
         }
-        unsigned code = extra == 0 ? c : c & (0x3Fu >> extra);
-        for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-        out.push_back(code);
-        i += static_cast<size_t>(extra) + 1;
+        out.push_back(ok ? code : '?');
+        i += ok ? static_cast<size_t>(extra) + 1 : 1;
     }
     return out;
 }
