@@ -15,6 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ScreenCapture.h"
+#include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderSettings.h"
 
@@ -51,7 +52,11 @@ protected:
         options.audio = false;
         options.inputMap = (fs::path(LONGSHOT_SOURCE_DIR) / "assets/input.json").string();
         std::string err;
-        if (!backend::SdlBackend::Open(options, err)) {
+        enginetest::LogCapture log;
+        log.Start();
+        const bool opened = backend::SdlBackend::Open(options, err);
+        openLog = log.lines;
+        if (!opened) {
             if (required) FAIL() << err;
             GTEST_SKIP() << "no window with OpenGL ES 3.0: " << err;
         }
@@ -83,6 +88,7 @@ protected:
     }
 
     fs::path savedRoot, out;
+    std::vector<std::string> openLog;  // console lines written while the window opened
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;
 };
@@ -114,6 +120,15 @@ TEST_F(WindowedBackend, DrawsTheClearColourTheCubeAndTheImageWhereTheyBelong) {
     for (int y = 4; y < 34; ++y)
         for (int x = 236; x < 316; ++x) lit += At(x, y).r > 200 && At(x, y).g > 200 ? 1 : 0;
     EXPECT_GT(lit, 20) << "no text drawn";
+}
+
+TEST_F(WindowedBackend, WithoutAnAudioDeviceItSaysSoOnceAndTheClockFollowsRealTime) {
+    ASSERT_EQ(openLog.size(), 1u);
+    EXPECT_NE(openLog[0].find("no audio device"), std::string::npos) << openLog[0];
+    EXPECT_NE(openLog[0].find("silent"), std::string::npos) << openLog[0];
+    const double before = engine::AudioSettings::dspTime();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.75, 1e-6);
 }
 
 TEST_F(WindowedBackend, FogFadesTheCubeTowardTheFogColour) {

@@ -44,6 +44,8 @@ struct State {
     std::unique_ptr<gl::GlRenderer> renderer;
     SdlInput input;
     std::vector<PendingCapture> captures;
+    int savedWidth = 0, savedHeight = 0;  // the screen before the window, given back on Close
+    float savedDpi = 0;
     bool closed = false;
     bool quitDelivered = false;
     Uint64 lastCounter = 0;
@@ -241,6 +243,9 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         CloseContext();
         return false;
     }
+    s.savedWidth = engine::Screen::width;
+    s.savedHeight = engine::Screen::height;
+    s.savedDpi = engine::Screen::dpi;
     UpdateScreen();
 
     s.input.Install(LoadInputMap(options.inputMap.empty() ? engine::Assets::Resolve("input.json")
@@ -325,6 +330,9 @@ void SdlBackend::Close() {
     if (s.renderer) s.renderer->Shutdown();
     s.renderer.reset();
     CloseContext();
+    engine::Screen::width = s.savedWidth;
+    engine::Screen::height = s.savedHeight;
+    engine::Screen::dpi = s.savedDpi;
 }
 
 } // namespace backend
