@@ -54,7 +54,8 @@ TEST(Program, WithoutADisplayItRunsTheHeadlessDemo) {
 }
 
 TEST(Program, ADisplayThatCannotBeOpenedFallsBackToTheDemoWithOneLine) {
-    Outcome r = Longshot("DISPLAY=:no-such-display");
+    // The failed X connection's allocations belong to the system libraries SDL loads, not to us.
+    Outcome r = Longshot("DISPLAY=:no-such-display ASAN_OPTIONS=detect_leaks=0");
     if (r.status < 0) GTEST_SKIP() << "LONGSHOT_BINARY is not set";
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(" passed, 0 failed"), std::string::npos) << r.out;
