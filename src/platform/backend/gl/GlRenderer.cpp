@@ -175,7 +175,7 @@ struct Light {
     Color color;
 };
 
-bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
 
 bool IsTransparent(const engine::Material& m) {
     return Contains(m.shader, "Transparent") || Contains(m.shader, "Particle") || Contains(m.shader, "Fade") ||
@@ -197,11 +197,11 @@ Color SurfaceColor(const engine::Material& m) {
 
 bool ParseFloats(const std::string& text, float* out, int n) {
     std::stringstream in(text);
-    std::string part;
+    std::string item;
     for (int i = 0; i < n; ++i) {
-        if (!std::getline(in, part, ',')) return false;
+        if (!std::getline(in, item, ',')) return false;
         try {
-            out[i] = std::stof(part);
+            out[i] = std::stof(item);
         } catch (...) {
             return false;
         }
@@ -460,7 +460,7 @@ struct GlRenderer::Impl {
         glDrawArrays(mode, 0, count);
     }
 
-    // The part u0..u1 x v0..v1 of the frame, textured with the same part of the texture.
+    // The region u0..u1 x v0..v1 of the frame, textured with the same region of the texture.
     void UiQuad(const Frame& f, float u0, float v0, float u1, float v1, Color color, GLuint texture) {
         const Vector2 a = f.At(u0, v0), b = f.At(u1, v0), c = f.At(u1, v1), d = f.At(u0, v1);
         const float verts[] = {a.x, a.y, u0, v0, b.x, b.y, u1, v0, c.x, c.y, u1, v1,

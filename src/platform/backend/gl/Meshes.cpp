@@ -51,7 +51,7 @@ void Rounded(Builder& b, float r, float lift) {
             b.Quad(a, a + 1, c + 1, c);
         }
     if (lift <= 0) return;
-    // The straight part between the two halves.
+    // The straight side between the two halves.
     const uint32_t side = static_cast<uint32_t>(b.m.vertexCount());
     for (int j = 0; j <= kSlices; ++j) {
         const float theta = 2 * kPi * static_cast<float>(j) / kSlices;
