@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-// Static: other parts of the program may compile their own copy of stb.
+// Static: other files of the program may compile their own copy of stb.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

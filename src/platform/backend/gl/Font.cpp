@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-// Static: other parts of the program may compile their own copy of stb.
+// Static: other files of the program may compile their own copy of stb.
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>

@@ -29,7 +29,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Toggle.h"
 
-// Static: other parts of the program may compile their own copy of stb.
+// Static: other files of the program may compile their own copy of stb.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
