@@ -83,6 +83,16 @@ TEST(InputMapFile, BrokenJsonLeavesOnlyEscapeAsTheBackKey) {
     EXPECT_EQ(m.backKeys, std::vector<KeyCode>{KeyCode::Escape});
 }
 
+TEST(InputMapFile, AMissingFileIsOneConsoleErrorNamingIt) {
+    enginetest::LogCapture log;
+    log.Start();
+    InputMap m = backend::LoadInputMap("/nonexistent/input.json");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("/nonexistent/input.json"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(m.buttons.empty());
+    EXPECT_EQ(m.backKeys, std::vector<KeyCode>{KeyCode::Escape});
+}
+
 TEST(InputMapFile, TheShippedBindingsLoadCleanly) {
     std::vector<std::string> errors;
     std::string err;
