@@ -1,15 +1,23 @@
 #include "app/App.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/Automation.h"
 #include "app/CommandLine.h"
 #include "platform/backend/NullBackend.h"
+#include "platform/backend/SdlBackend.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/UserData.h"
 
 namespace app {
 
@@ -47,6 +55,47 @@ bool ReadScript(const std::string& file, std::string& text) {
     return true;
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+// The game in a window, from the first scene of the build list. nullopt when no window could be
+// opened, so the caller can fall back to the headless demo.
+std::optional<int> RunWindowed(const CommandLine& cl) {
+    const int sink = engine::Debug::AddSink([](engine::LogLevel level, const std::string& text) {
+        std::cerr << (level == engine::LogLevel::Error ? "error: " : level == engine::LogLevel::Warning ? "warning: " : "")
+                  << text << "\n";
+    });
+    std::string err;
+    if (!backend::SdlBackend::Open({}, err)) {
+        engine::Debug::RemoveSink(sink);
+        std::cerr << "longshot: " << err << "; running the headless demo\n";
+        return std::nullopt;
+    }
+    engine::Random::InitState(cl.seed);
+    for (auto& dir : cl.sceneFolders) engine::Assets::AddSceneFolder(fs::absolute(dir));
+    if (!cl.dataDir.empty()) engine::UserData::SetDataDir(fs::absolute(cl.dataDir));
+    engine::PlayerPrefs::OpenDefault();
+
+    int status = 0;
+    const std::string first = engine::SceneManager::NameOfBuildIndex(0);
+    if (first.empty()) {
+        std::cerr << "longshot: the build list (scenes/build.json) names no scene\n";
+        status = 2;
+    } else if (!engine::SceneManager::LoadSceneNow(first, err)) {
+        std::cerr << "longshot: cannot load the scene " << first << ": " << err << "\n";
+        status = 2;
+    } else {
+        backend::SdlBackend::Run();
+    }
+    backend::SdlBackend::Close();
+    engine::PlayerPrefs::Close();
+    engine::Debug::RemoveSink(sink);
+    return status;
+}
+
 } // namespace
 
 int Main(int argc, char** argv) {
@@ -55,13 +104,13 @@ int Main(int argc, char** argv) {
     if (!cl.assetsDir.empty()) engine::Assets::SetRoot(fs::absolute(cl.assetsDir));
     if (!LoadSettings(cl)) return 2;
 
-    // No windowed backend yet: every run is headless.
+    // A script always runs headless; otherwise the window when there is a display.
     std::string scriptFile;
     if (!cl.script) {
-        std::cerr << "longshot: the windowed game is not built yet; running the headless demo\n";
+        if (!cl.headless && HasDisplay())
+            if (auto status = RunWindowed(cl)) return *status;
         scriptFile = (engine::Assets::Root() / "demo.script").string();
     } else {
-        if (!cl.headless) std::cerr << "longshot: the windowed game is not built yet; running the script headless\n";
         scriptFile = *cl.script;
     }
     std::string text;

@@ -1,0 +1,34 @@
+#pragma once
+// The screen-space UI as the windowed backend sees it: which elements are drawn, in what order,
+// and where their corners land. Shared by the renderer and the pointer routing so taps hit what
+// is drawn on top.
+#include <array>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Canvas;
+class GameObject;
+class RectTransform;
+} // namespace engine
+
+namespace backend {
+
+struct UiElement {
+    engine::GameObject* object = nullptr;
+    engine::RectTransform* rect = nullptr;
+};
+
+/// Active elements under active, enabled root canvases, back to front: canvases by sortingOrder
+/// (scene order among equals), each canvas's tree depth-first in child order.
+std::vector<UiElement> UiDrawOrder();
+
+/// The rectangle's corners in screen pixels (bottom left, bottom right, top right, top left), with
+/// the rotations of the element and its ancestors applied about their pivots.
+std::array<engine::Vector2, 4> UiCorners(const engine::RectTransform& rect, engine::Vector2 screenSize);
+
+/// A Graphic set as some toggle's check mark while that toggle is off is not drawn.
+bool UiHiddenCheckMark(const engine::GameObject& object);
+
+} // namespace backend

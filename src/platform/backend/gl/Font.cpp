@@ -1,0 +1,133 @@
+#include "platform/backend/gl/Font.h"
+
+#include <fstream>
+#include <iterator>
+
+// Static: other files of the program may compile their own copy of stb.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+namespace backend::gl {
+
+namespace {
+constexpr unsigned kFirst = 32, kCount = 224;  // printable Latin-1
+
+// Code points; a malformed or cut-off sequence reads as one '?'.
+std::vector<unsigned> Decode(std::string_view s) {
+    std::vector<unsigned> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
+        unsigned code = ok ? (extra == 0 ? c : c & (0x3Fu >> extra)) : 0;
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            ok = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        out.push_back(ok ? code : '?');
+        i += ok ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+} // namespace
+
+struct Font::Baked {
+    stbtt_bakedchar chars[kCount];
+};
+
+Font::Font() = default;
+Font::~Font() = default;
+
+bool Font::Load(const std::filesystem::path& file, std::string& err) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err = "cannot read " + file.string();
+        return false;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(bytes.data(), 0) < 0 ||
+        !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+        err = file.string() + " is not a TrueType font";
+        return false;
+    }
+    baked_ = std::make_unique<Baked>();
+    atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    if (stbtt_BakeFontBitmap(bytes.data(), 0, kBakePixels, atlas_.data(), kAtlasSize, kAtlasSize, kFirst, kCount,
+                             baked_->chars) == 0) {
+        err = file.string() + ": the glyphs do not fit the atlas";
+        baked_.reset();
+        return false;
+    }
+    int a, d, g;
+    stbtt_GetFontVMetrics(&info, &a, &d, &g);
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+    ascent_ = static_cast<float>(a) * scale;
+    descent_ = static_cast<float>(d) * scale;
+    lineGap_ = static_cast<float>(g) * scale;
+    return true;
+}
+
+float Font::Advance(unsigned code, float scale) const {
+    if (code < kFirst || code >= kFirst + kCount) code = '?';
+    return baked_->chars[code - kFirst].xadvance * scale;
+}
+
+void Font::Layout(std::string_view utf8, float pixelSize, const engine::Rect& rect, engine::TextAnchor anchor,
+                  std::vector<GlyphQuad>& out) const {
+    if (!baked_ || pixelSize <= 0) return;
+    const float scale = pixelSize / kBakePixels;
+    const std::vector<unsigned> text = Decode(utf8);
+
+    // Lines: break at newlines, and before a word that would run past the right edge.
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0, lastSpace = std::string::npos;
+    float width = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            lines.push_back({start, i});
+            start = i + 1;
+            lastSpace = std::string::npos;
+            width = 0;
+            continue;
+        }
+        if (text[i] == ' ') lastSpace = i;
+        width += Advance(text[i], scale);
+        if (width > rect.width && lastSpace != std::string::npos && lastSpace > start) {
+            lines.push_back({start, lastSpace});
+            start = lastSpace + 1;
+            lastSpace = std::string::npos;
+            width = 0;
+            for (size_t k = start; k <= i; ++k) width += Advance(text[k], scale);
+        }
+    }
+
+    const float lineHeight = (ascent_ - descent_ + lineGap_) * scale;
+    const float block = lineHeight * static_cast<float>(lines.size());
+    const int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;  // 0 upper/left
+    const float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + (rect.height + block) * 0.5f : rect.y + block;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        auto [from, to] = lines[l];
+        float lineWidth = 0;
+        for (size_t i = from; i < to; ++i) lineWidth += Advance(text[i], scale);
+        float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.width - lineWidth) * 0.5f : rect.x + rect.width - lineWidth;
+        const float baseline = top - static_cast<float>(l) * lineHeight - ascent_ * scale;
+        for (size_t i = from; i < to; ++i) {
+            unsigned code = text[i];
+            if (code < kFirst || code >= kFirst + kCount) code = '?';
+            const stbtt_bakedchar& c = baked_->chars[code - kFirst];
+            if (c.x1 > c.x0) {
+                // Baked boxes are y down from the baseline.
+                out.push_back({x + c.xoff * scale, baseline - (c.yoff + static_cast<float>(c.y1 - c.y0)) * scale,
+                               x + (c.xoff + static_cast<float>(c.x1 - c.x0)) * scale, baseline - c.yoff * scale,
+                               static_cast<float>(c.x0) / kAtlasSize, static_cast<float>(c.y1) / kAtlasSize,
+                               static_cast<float>(c.x1) / kAtlasSize, static_cast<float>(c.y0) / kAtlasSize});
+            }
+            x += c.xadvance * scale;
+        }
+    }
+}
+
+} // namespace backend::gl

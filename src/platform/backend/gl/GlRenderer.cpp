@@ -1,0 +1,681 @@
+#include "platform/backend/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/backend/UiLayout.h"
+#include "platform/backend/gl/Font.h"
+#include "platform/backend/gl/Meshes.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/RenderSettings.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RawImage.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Scrollbar.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Toggle.h"
+
+// Static: other files of the program may compile their own copy of stb.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace backend::gl {
+
+using engine::Color;
+using engine::Matrix4x4;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
+// The same face from Debian's fonts-dejavu-core, for an assets folder without fonts (test fixtures).
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const char* kSceneVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kSceneFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform bool uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamera;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 outColor;
+void main() {
+    vec4 albedo = uColor * texture(uTex, vUv);
+    vec3 rgb = albedo.rgb;
+    if (uLit) {
+        vec3 n = normalize(vNormal);
+        // Open surfaces (planes, quads) are lit on the side the camera sees.
+        if (dot(n, uCamera - vWorld) < 0.0) n = -n;
+        rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+    }
+    if (uFog) {
+        float f = exp(-uFogDensity * length(uCamera - vWorld));
+        rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
+    }
+    outColor = vec4(rgb, albedo.a);
+}
+)";
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform bool uCoverage;
+out vec4 outColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    outColor = uCoverage ? vec4(uColor.rgb, uColor.a * t.r) : uColor * t;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string& err) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        err = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& err) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, err);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        err = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct Light {
+    Vector3 toLight;
+    Color color;
+};
+
+bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
+
+bool IsTransparent(const engine::Material& m) {
+    return Contains(m.shader, "Transparent") || Contains(m.shader, "Particle") || Contains(m.shader, "Fade") ||
+           m.color.a < 1.0f;
+}
+
+bool IsUnlit(const engine::Material& m) {
+    return Contains(m.shader, "Unlit") || Contains(m.shader, "Particle") || Contains(m.shader, "Skybox");
+}
+
+// Particle-style shaders tint with "_TintColor" rather than "_Color".
+Color SurfaceColor(const engine::Material& m) {
+    if (m.shader != "Standard") {
+        auto it = m.colors().find("_TintColor");
+        if (it != m.colors().end()) return it->second;
+    }
+    return m.color;
+}
+
+bool ParseFloats(const std::string& text, float* out, int n) {
+    std::stringstream in(text);
+    std::string item;
+    for (int i = 0; i < n; ++i) {
+        if (!std::getline(in, item, ',')) return false;
+        try {
+            out[i] = std::stof(item);
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct GlRenderer::Impl {
+    GLuint sceneProgram = 0, uiProgram = 0;
+    std::map<std::string, GpuMesh, std::less<>> meshes;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint white = 0;
+    std::map<std::string, GLuint> textures;  // 0 for files that failed
+    std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
+    std::map<std::string, GLuint> fontAtlases;
+    std::set<std::string> warnedMeshes;
+    std::vector<float> scratch;
+
+    GLint Loc(GLuint p, const char* name) const { return glGetUniformLocation(p, name); }
+
+    void Upload(const std::string& name) {
+        MeshData d = MakePrimitive(name);
+        GpuMesh g;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
+                     d.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = MeshData::kStride * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(d.indices.size());
+        meshes[name] = g;
+    }
+
+    GLuint MakeTexture(int w, int h, GLenum format, const unsigned char* pixels) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
+    }
+
+    // A texture file under the assets folder, loaded once; white (with one console error) when it cannot be read.
+    GLuint Texture(const std::string& assetPath, const std::string& user) {
+        if (assetPath.empty()) return white;
+        auto it = textures.find(assetPath);
+        if (it != textures.end()) return it->second ? it->second : white;
+        int w = 0, h = 0, n = 0;
+        const std::string file = engine::Assets::Resolve(assetPath).string();
+        stbi_set_flip_vertically_on_load(1);  // rows bottom up, as GL's texture coordinates
+        unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
+        GLuint t = 0;
+        if (!pixels) {
+            engine::Debug::LogError("texture " + assetPath + " (" + user + "): cannot read " + file + ": " +
+                                    stbi_failure_reason() + "; drawn untextured");
+        } else {
+            t = MakeTexture(w, h, GL_RGBA, pixels);
+            stbi_image_free(pixels);
+        }
+        textures[assetPath] = t;
+        return t ? t : white;
+    }
+
+    // The font and its atlas texture, or null (with one console error) when it cannot be loaded.
+    const Font* FontNamed(const std::string& assetPath, const std::string& user, GLuint& atlas) {
+        const std::string path = assetPath.empty() ? kDefaultFont : assetPath;
+        auto it = fonts.find(path);
+        if (it == fonts.end()) {
+            auto font = std::make_unique<Font>();
+            std::string err;
+            std::filesystem::path file = engine::Assets::Resolve(path);
+            if (assetPath.empty() && !std::filesystem::exists(file) && std::filesystem::exists(kSystemFont)) file = kSystemFont;
+            if (!font->Load(file, err)) {
+                engine::Debug::LogError("font " + path + " (" + user + "): " + err + "; its text is not drawn");
+                font.reset();
+            } else {
+                fontAtlases[path] = MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_RED, font->atlas().data());
+            }
+            it = fonts.emplace(path, std::move(font)).first;
+        }
+        atlas = it->second ? fontAtlases[path] : 0;
+        return it->second.get();
+    }
+
+    // ---- scene ----
+
+    // The first enabled directional light; without one, a sun from above and behind the view.
+    Light SceneLight() const {
+        Light sun{(engine::Quaternion::Euler(50, -30, 0) * Vector3::back()).normalized(), Color::white()};
+        const engine::ClassInfo* cls = engine::Registry::Find("Light");
+        if (!cls) return sun;
+        const engine::FieldInfo* type = cls->FindField("type");
+        const engine::FieldInfo* color = cls->FindField("color");
+        const engine::FieldInfo* intensity = cls->FindField("intensity");
+        bool found = false;
+        engine::World::Get().ForEachObject(
+            [&](engine::GameObject& g) {
+                if (found) return;
+                engine::Component* c = g.GetComponent(*cls);
+                if (!c || !c->enabled() || (type && type->getText(*c) != "Directional")) return;
+                float rgba[4] = {1, 1, 1, 1}, k = 1;
+                if (color) ParseFloats(color->getText(*c), rgba, 4);
+                if (intensity) ParseFloats(intensity->getText(*c), &k, 1);
+                sun = {(c->transform().rotation() * Vector3::back()).normalized(), Color(rgba[0] * k, rgba[1] * k, rgba[2] * k)};
+                found = true;
+            },
+            false);
+        return sun;
+    }
+
+    struct Item {
+        engine::MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        std::shared_ptr<engine::Material> material;
+        float depth;
+    };
+
+    void DrawScene(engine::Camera& cam, int width, int height) {
+        const int vx = static_cast<int>(cam.rect.x * static_cast<float>(width));
+        const int vy = static_cast<int>(cam.rect.y * static_cast<float>(height));
+        const int vw = static_cast<int>(cam.rect.z * static_cast<float>(width));
+        const int vh = static_cast<int>(cam.rect.w * static_cast<float>(height));
+        if (vw <= 0 || vh <= 0) return;
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        if (cam.clearDepthOnly) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            const Color sky = SkyColor(cam);
+            glClearColor(sky.r, sky.g, sky.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+
+        const Matrix4x4 view = cam.worldToCameraMatrix();
+        const Matrix4x4 viewProj = cam.projectionMatrix() * view;
+        std::vector<Item> opaque, transparent;
+        engine::World::Get().ForEachObject(
+            [&](engine::GameObject& g) {
+                for (engine::MeshRenderer* r : g.GetComponents<engine::MeshRenderer>()) {
+                    if (!r->enabled() || r->mesh.empty()) continue;
+                    auto it = meshes.find(r->mesh);
+                    if (it == meshes.end()) {
+                        // Mesh files are not drawn yet; say so once per file.
+                        if (!engine::MeshRenderer::IsPrimitive(r->mesh) && warnedMeshes.insert(r->mesh).second)
+                            engine::Debug::LogWarning("MeshRenderer on " + g.path() + ": mesh file " + r->mesh +
+                                                      " is not drawn by this renderer");
+                        continue;
+                    }
+                    auto m = r->sharedMaterial();
+                    if (!m) m = DefaultMaterial();
+                    const float z = view.MultiplyPoint3x4(g.transform().position()).z;
+                    (IsTransparent(*m) ? transparent : opaque).push_back({r, &it->second, m, z});
+                }
+            },
+            false);
+        // Back to front, so what is behind shows through.
+        std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+        glUseProgram(sceneProgram);
+        glUniformMatrix4fv(Loc(sceneProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        const Light light = SceneLight();
+        glUniform3f(Loc(sceneProgram, "uToLight"), light.toLight.x, light.toLight.y, light.toLight.z);
+        glUniform3f(Loc(sceneProgram, "uLightColor"), light.color.r, light.color.g, light.color.b);
+        const Color amb = engine::RenderSettings::ambientLight;
+        glUniform3f(Loc(sceneProgram, "uAmbient"), amb.r, amb.g, amb.b);
+        const Vector3 eye = cam.transform().position();
+        glUniform3f(Loc(sceneProgram, "uCamera"), eye.x, eye.y, eye.z);
+        glUniform1i(Loc(sceneProgram, "uFog"), engine::RenderSettings::fog ? 1 : 0);
+        const Color fog = engine::RenderSettings::fogColor;
+        glUniform3f(Loc(sceneProgram, "uFogColor"), fog.r, fog.g, fog.b);
+        glUniform1f(Loc(sceneProgram, "uFogDensity"), engine::RenderSettings::fogDensity);
+        glUniform1i(Loc(sceneProgram, "uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);  // the lighting is two-sided, so winding does not matter
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (const Item& i : opaque) DrawItem(i);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Item& i : transparent) DrawItem(i);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+    }
+
+    static std::shared_ptr<engine::Material> DefaultMaterial() {
+        static auto m = engine::Material::Create("Default-Material");
+        return m;
+    }
+
+    static Color SkyColor(const engine::Camera& cam) {
+        const auto& sky = engine::RenderSettings::skybox;
+        if (!sky) return cam.backgroundColor;
+        for (const char* p : {"_Tint", "_SkyTint"})
+            if (auto it = sky->colors().find(p); it != sky->colors().end()) return it->second;
+        return sky->color;
+    }
+
+    void DrawItem(const Item& i) {
+        const engine::Transform& t = i.renderer->transform();
+        const Matrix4x4 model = t.localToWorldMatrix();
+        const Matrix4x4 inv = model.inverse();
+        // The inverse transpose keeps normals upright under uneven scale.
+        float normal[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) normal[c * 3 + r] = inv(c, r);
+        glUniformMatrix4fv(Loc(sceneProgram, "uModel"), 1, GL_FALSE, model.m);
+        glUniformMatrix3fv(Loc(sceneProgram, "uNormalMat"), 1, GL_FALSE, normal);
+        const Color c = SurfaceColor(*i.material);
+        glUniform4f(Loc(sceneProgram, "uColor"), c.r, c.g, c.b, c.a);
+        glUniform1i(Loc(sceneProgram, "uLit"), IsUnlit(*i.material) ? 0 : 1);
+        glBindTexture(GL_TEXTURE_2D, Texture(i.material->mainTexture, "material " + i.material->name));
+        glBindVertexArray(i.mesh->vao);
+        glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // ---- UI ----
+
+    // A parallelogram given by its corners' mapping: local (u, v) in 0..1 of the element's rect.
+    struct Frame {
+        Vector2 origin, along, up;
+        Vector2 At(float u, float v) const { return origin + along * u + up * v; }
+    };
+
+    void UiDraw(const float* verts, int count, GLenum mode, Color color, GLuint texture, bool coverage) {
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * 4 * sizeof(float)), verts, GL_STREAM_DRAW);
+        glUniform4f(Loc(uiProgram, "uColor"), color.r, color.g, color.b, color.a);
+        glUniform1i(Loc(uiProgram, "uCoverage"), coverage ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
+        glDrawArrays(mode, 0, count);
+    }
+
+    // The region u0..u1 x v0..v1 of the frame, textured with the same region of the texture.
+    void UiQuad(const Frame& f, float u0, float v0, float u1, float v1, Color color, GLuint texture) {
+        const Vector2 a = f.At(u0, v0), b = f.At(u1, v0), c = f.At(u1, v1), d = f.At(u0, v1);
+        const float verts[] = {a.x, a.y, u0, v0, b.x, b.y, u1, v0, c.x, c.y, u1, v1,
+                               a.x, a.y, u0, v0, c.x, c.y, u1, v1, d.x, d.y, u0, v1};
+        UiDraw(verts, 6, GL_TRIANGLES, color, texture, false);
+    }
+
+    // Filled clockwise from the top, as a radial reload ring fills.
+    void UiRadial(const Frame& f, float amount, Color color, GLuint texture) {
+        constexpr int kSteps = 72;
+        const int steps = std::max(1, static_cast<int>(std::ceil(amount * kSteps)));
+        scratch.assign({f.At(0.5f, 0.5f).x, f.At(0.5f, 0.5f).y, 0.5f, 0.5f});
+        for (int i = 0; i <= steps; ++i) {
+            const float a = amount * 2 * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(steps);
+            const float dx = std::sin(a), dy = std::cos(a);
+            const float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));  // out to the rect's edge
+            const float u = 0.5f + dx * k, v = 0.5f + dy * k;
+            const Vector2 p = f.At(u, v);
+            scratch.insert(scratch.end(), {p.x, p.y, u, v});
+        }
+        UiDraw(scratch.data(), static_cast<int>(scratch.size() / 4), GL_TRIANGLE_FAN, color, texture, false);
+    }
+
+    void UiImage(const engine::Image& img, const Frame& f) {
+        const GLuint tex = Texture(img.sprite, "Image on " + img.gameObject().path());
+        if (img.type != engine::ImageType::Filled) return UiQuad(f, 0, 0, 1, 1, img.color, tex);
+        const float a = img.fillAmount();
+        if (a <= 0) return;
+        switch (img.fillMethod) {
+            case engine::FillMethod::Horizontal: return UiQuad(f, 0, 0, a, 1, img.color, tex);
+            case engine::FillMethod::Vertical: return UiQuad(f, 0, 0, 1, a, img.color, tex);
+            case engine::FillMethod::Radial360: return UiRadial(f, a, img.color, tex);
+        }
+    }
+
+    void UiText(const engine::Text& text, const Frame& f, const engine::Rect& rect, float scale) {
+        if (text.text.empty()) return;
+        GLuint atlas = 0;
+        const Font* font = FontNamed(text.font, "Text on " + text.gameObject().path(), atlas);
+        if (!font) return;
+        std::vector<GlyphQuad> quads;
+        font->Layout(text.text, static_cast<float>(text.fontSize) * scale, {0, 0, rect.width, rect.height},
+                     text.alignment, quads);
+        if (quads.empty() || rect.width <= 0 || rect.height <= 0) return;
+        scratch.clear();
+        for (const GlyphQuad& q : quads) {
+            const Vector2 a = f.At(q.x0 / rect.width, q.y0 / rect.height), b = f.At(q.x1 / rect.width, q.y0 / rect.height);
+            const Vector2 c = f.At(q.x1 / rect.width, q.y1 / rect.height), d = f.At(q.x0 / rect.width, q.y1 / rect.height);
+            scratch.insert(scratch.end(), {a.x, a.y, q.s0, q.t0, b.x, b.y, q.s1, q.t0, c.x, c.y, q.s1, q.t1,
+                                           a.x, a.y, q.s0, q.t0, c.x, c.y, q.s1, q.t1, d.x, d.y, q.s0, q.t1});
+        }
+        UiDraw(scratch.data(), static_cast<int>(scratch.size() / 4), GL_TRIANGLES, text.color, atlas, true);
+    }
+
+    // Widgets set up without art of their own still show where they are and what they hold.
+    void UiWidgetLook(const engine::GameObject& g, const Frame& f) {
+        if (g.GetComponent<engine::Graphic>() || !g.children().empty()) return;
+        const Color track{0.25f, 0.25f, 0.25f, 0.9f}, fill{0.85f, 0.85f, 0.85f, 1}, mark{0.2f, 0.6f, 1, 1};
+        if (auto* s = g.GetComponent<engine::Slider>(); s && s->isActiveAndEnabled()) {
+            UiQuad(f, 0, 0.35f, 1, 0.65f, track, 0);
+            const float t = s->normalizedValue();
+            UiQuad(f, 0, 0.35f, t, 0.65f, mark, 0);
+            UiQuad(f, std::max(0.0f, t - 0.03f), 0, std::min(1.0f, t + 0.03f), 1, fill, 0);
+        } else if (auto* bar = g.GetComponent<engine::Scrollbar>(); bar && bar->isActiveAndEnabled()) {
+            UiQuad(f, 0, 0, 1, 1, track, 0);
+            const float start = bar->value() * (1 - bar->size());
+            UiQuad(f, start, 0, start + bar->size(), 1, fill, 0);
+        } else if (auto* t = g.GetComponent<engine::Toggle>(); t && t->isActiveAndEnabled()) {
+            UiQuad(f, 0, 0, 1, 1, fill, 0);
+            if (t->isOn()) UiQuad(f, 0.2f, 0.2f, 0.8f, 0.8f, mark, 0);
+        } else if (auto* sel = g.GetComponent<engine::Selectable>(); sel && sel->isActiveAndEnabled()) {
+            UiQuad(f, 0, 0, 1, 1, sel->interactable ? fill : track, 0);
+        }
+    }
+
+    void DrawUi(int width, int height) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(uiProgram);
+        glUniform2f(Loc(uiProgram, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(Loc(uiProgram, "uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(uiVao);
+        const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+        for (const UiElement& e : UiDrawOrder()) {
+            const engine::GameObject& g = *e.object;
+            if (UiHiddenCheckMark(g)) continue;
+            const auto corners = UiCorners(*e.rect, screen);
+            const Frame f{corners[0], corners[1] - corners[0], corners[3] - corners[0]};
+            const engine::Rect rect = e.rect->GetWorldRect(screen);
+            for (const auto& c : g.components()) {
+                auto* graphic = dynamic_cast<engine::Graphic*>(c.get());
+                if (!graphic || !graphic->isActiveAndEnabled()) continue;
+                if (auto* img = dynamic_cast<engine::Image*>(graphic)) UiImage(*img, f);
+                else if (auto* raw = dynamic_cast<engine::RawImage*>(graphic))
+                    UiQuad(f, 0, 0, 1, 1, raw->color, Texture(raw->texture, "RawImage on " + g.path()));
+                else if (auto* text = dynamic_cast<engine::Text*>(graphic))
+                    UiText(*text, f, rect, e.rect->CanvasScale(screen));
+            }
+            UiWidgetLook(g, f);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+};
+
+GlRenderer::GlRenderer() : impl_(new Impl) {}
+GlRenderer::~GlRenderer() { delete impl_; }
+
+bool GlRenderer::Init(std::string& err) {
+    Impl& r = *impl_;
+    r.sceneProgram = Link(kSceneVertex, kSceneFragment, err);
+    if (!r.sceneProgram) return false;
+    r.uiProgram = Link(kUiVertex, kUiFragment, err);
+    if (!r.uiProgram) return false;
+    for (const char* p : {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) r.Upload(p);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    r.white = r.MakeTexture(1, 1, GL_RGBA, white);
+    glGenVertexArrays(1, &r.uiVao);
+    glGenBuffers(1, &r.uiVbo);
+    glBindVertexArray(r.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.uiVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void GlRenderer::Shutdown() {
+    Impl& r = *impl_;
+    for (auto& [name, m] : r.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    r.meshes.clear();
+    for (auto& [path, t] : r.textures)
+        if (t) glDeleteTextures(1, &t);
+    r.textures.clear();
+    for (auto& [path, t] : r.fontAtlases) glDeleteTextures(1, &t);
+    r.fontAtlases.clear();
+    r.fonts.clear();
+    if (r.white) glDeleteTextures(1, &r.white);
+    if (r.uiVao) glDeleteVertexArrays(1, &r.uiVao);
+    if (r.uiVbo) glDeleteBuffers(1, &r.uiVbo);
+    if (r.sceneProgram) glDeleteProgram(r.sceneProgram);
+    if (r.uiProgram) glDeleteProgram(r.uiProgram);
+    r.white = r.uiVao = r.uiVbo = r.sceneProgram = r.uiProgram = 0;
+}
+
+void GlRenderer::Draw(int width, int height) {
+    std::vector<engine::Camera*> cams;
+    engine::World::Get().ForEachObject(
+        [&](engine::GameObject& g) {
+            for (engine::Camera* c : g.GetComponents<engine::Camera>())
+                if (c->isActiveAndEnabled()) cams.push_back(c);
+        },
+        false);
+    std::stable_sort(cams.begin(), cams.end(), [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+    // Nothing clears the screen when no camera draws: show black, not last frame.
+    if (cams.empty() || cams.front()->clearDepthOnly) {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (engine::Camera* c : cams) impl_->DrawScene(*c, width, height);
+    impl_->DrawUi(width, height);
+}
+bool GlRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba, std::string& err) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
+        err = "a capture of " + std::to_string(width) + "x" + std::to_string(height) + " is beyond the GPU's " +
+              std::to_string(maxSize) + " pixels";
+        return false;
+    }
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        // The layout and the cameras' aspect follow the capture's size while it is drawn.
+        const int savedW = engine::Screen::width, savedH = engine::Screen::height;
+        engine::Screen::width = width;
+        engine::Screen::height = height;
+        Draw(width, height);
+        engine::Screen::width = savedW;
+        engine::Screen::height = savedH;
+        std::vector<unsigned char> bottomUp(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        rgba.resize(bottomUp.size());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::copy_n(bottomUp.data() + (height - 1 - y) * row, row, rgba.data() + y * row);
+    } else {
+        err = "the off-screen framebuffer is incomplete";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteFramebuffers(1, &fbo);
+    return ok;
+}
+
+} // namespace backend::gl
