@@ -14,20 +14,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // our new and delete pair up through malloc/free
-
-// Every heap allocation of the process is counted, so a benchmark can report the ones a frame makes.
-static std::atomic<long long> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 using namespace engine;
 

@@ -111,7 +111,7 @@ TEST(Automation, ErrorsNameWhatIsMissing) {
         {"click Label", "Canvas/Label has no Button"},
         {"click Locked", "button Canvas/Locked is not interactable"},
         {"click Reset", "button Canvas/Pause/Reset is not active"},
-        {"get weapon.bulletsLeft", "unknown class 'WeaponBehavior'"},
+        {"get weapon.bulletsLeft", "no active WeaponBehavior"},
         {"get NoSuchState.killCounter", "unknown class 'NoSuchState'"},
         {"ads reward 5 coins", "no rewarded video is being shown"},
         {"press fire", "no active InputControl"},

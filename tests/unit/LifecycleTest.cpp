@@ -22,6 +22,17 @@ public:
 };
 ENGINE_REGISTER(Hook) {}
 
+// Destroys another object from its own OnDestroy, as a pool does with what it lent out.
+class TakesOtherDown : public Behaviour {
+    ENGINE_COMPONENT(TakesOtherDown, Behaviour)
+public:
+    Ref<GameObject> other;
+    void OnDestroy() override {
+        if (other) World::Get().DestroyImmediate(other.get());
+    }
+};
+ENGINE_REGISTER(TakesOtherDown) {}
+
 Probe* AddProbe(GameObject* g, const std::string& label) {
     auto* p = g->AddComponent<Probe>();
     p->label = label;
@@ -198,4 +209,13 @@ TEST_F(EngineTest, SetParentKeepsWorldPose) {
     p->transform().SetPosition({0, 0, 0});
     EXPECT_NEAR(c->transform().position().x, 0, 1e-4);
     EXPECT_NEAR(c->transform().position().z, 5, 1e-4);
+}
+
+TEST_F(EngineTest, ResetSurvivesARootThatDestroysALaterRoot) {
+    GameObject* first = World::Get().CreateGameObject("First");
+    GameObject* second = World::Get().CreateGameObject("Second");
+    first->AddComponent<TakesOtherDown>()->other = second;
+    Engine::Frame(0.02);
+    World::Get().Reset();  // must not destroy Second twice
+    EXPECT_EQ(GameObject::Find("Second"), nullptr);
 }

@@ -225,7 +225,7 @@ T* AsTarget(GameObject* go) {
 template <class T>
 std::string TargetTypeName() {
     if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) return "GameObject";
-    else return T::StaticClass().name;
+    else return T::StaticClassName();  // not StaticClass(): classes may refer to each other
 }
 } // namespace detail
 

@@ -17,6 +17,7 @@ class Collider;
 class Component : public Object {
 public:
     using Super = void;
+    static constexpr const char* StaticClassName() { return "Component"; }
     static const ClassInfo& StaticClass();
     virtual const ClassInfo& classInfo() const { return StaticClass(); }
 

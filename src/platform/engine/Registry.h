@@ -254,6 +254,8 @@ std::unique_ptr<Component> (*FactoryFor())() {
 #define ENGINE_COMPONENT(Class, Base)                                  \
 public:                                                                \
     using Super = Base;                                                \
+    /* The name alone, usable while the class's own table is still being built. */ \
+    static constexpr const char* StaticClassName() { return #Class; }  \
     static const ::engine::ClassInfo& StaticClass();                   \
     const ::engine::ClassInfo& classInfo() const override { return StaticClass(); } \
                                                                        \

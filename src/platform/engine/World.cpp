@@ -578,14 +578,15 @@ void World::UnloadScene(Scene* s) {
 }
 
 void World::Reset() {
-    for (auto& s : scenes_) {
-        auto roots = s->roots_;
-        for (GameObject* r : roots) DestroyNow(r);
-    }
-    for (Scene* s : {&persistent_, &assets_}) {
-        auto roots = s->roots_;
-        for (GameObject* r : roots) DestroyNow(r);
-    }
+    // Held by reference: a root's OnDestroy may destroy or move another root (a pool taking back
+    // what it lent out), and a stale pointer must not be destroyed twice.
+    auto destroyRoots = [this](Scene& s) {
+        std::vector<Ref<GameObject>> roots(s.roots_.begin(), s.roots_.end());
+        for (auto& r : roots)
+            if (r && !r->beingDestroyed_) DestroyNow(r.get());
+    };
+    for (auto& s : scenes_) destroyRoots(*s);
+    for (Scene* s : {&persistent_, &assets_}) destroyRoots(*s);
     // Detached objects that were never integrated.
     while (!objects_.empty()) DestroyNow(objects_.back().get());
     scenes_.clear();

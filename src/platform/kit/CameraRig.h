@@ -1,7 +1,7 @@
 #pragma once
 // The camera rig on the main camera: which object is the player and which carries the weapon, so
-// the view and the weapon code find them from the camera, and whether the view is third person.
-// Easing a kicked camera back to rest belongs here too and comes later.
+// the view and the weapon code find them from the camera, whether the view is third person, and
+// the easing of a kicked camera back to rest.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 
@@ -13,6 +13,11 @@ public:
     engine::Ref<engine::GameObject> playerObj;  // the player object (PlayerCharacter, InputControl)
     engine::Ref<engine::GameObject> weaponObj;  // the object holding the weapons
     bool thirdPersonActive = false;
+    bool rotating = false;       // the view is being turned by a scripted move; the weapon holds fire
+    float zoomDistance = 0;      // third-person camera distance, m
+    float kickReturnSpeed = 8;   // 1/s, how fast a kicked camera settles back to rest
+
+    void LateUpdate() override;
 };
 
 } // namespace kit

@@ -1,4 +1,5 @@
 #include "platform/kit/ExplosiveProp.h"
+#include "platform/kit/TimedGrenade.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,13 +27,6 @@ ENGINE_REGISTER(ExplosiveProp) {
         .field("exploded", &ExplosiveProp::exploded, "false; run-time state")
         .op("ApplyDamage", &ExplosiveProp::ApplyDamage);
 }
-
-namespace {
-template <class T>
-void AddOnce(std::vector<engine::Ref<T>>& list, T* item) {
-    if (item && std::find(list.begin(), list.end(), engine::Ref<T>(item)) == list.end()) list.emplace_back(item);
-}
-} // namespace
 
 void ExplosiveProp::ApplyDamage(float damage) {
     if (exploded || !(damage > 0)) return;
@@ -73,33 +67,7 @@ void ExplosiveProp::Blast(engine::Vector3 center) {
                                 engine::FormatNumber(blastRadius) + "; the explosion hurts nothing");
         return;
     }
-    // Each victim once, however many of its colliders the blast touches. Held by Ref: the calls
-    // below kill, disable and chain further blasts.
-    std::vector<engine::Ref<game::EnemyAi>> enemies;
-    std::vector<engine::Ref<CharacterHealth>> characters;
-    std::vector<engine::Ref<ExplosiveProp>> props;
-    for (engine::Collider* c : engine::Physics::OverlapSphere(center, blastRadius)) {
-        AddOnce(enemies, c->GetComponentInParent<game::EnemyAi>());
-        AddOnce(characters, c->GetComponentInParent<CharacterHealth>());
-        if (auto* p = c->GetComponentInParent<ExplosiveProp>(); p != this) AddOnce(props, p);
-    }
-
-    for (auto& enemy : enemies) {
-        // A disabled EnemyAi has been killed already (shots and blasts disable it after Die).
-        if (!enemy || !enemy->enabled()) continue;
-        enemy->Die();
-        if (!enemy) continue;
-        if (auto* mover = enemy->GetComponentInParent<packages::PathMover>()) mover->Stop();
-        enemy->SetEnabled(false);
-    }
-    for (auto& character : characters) {
-        if (!character) continue;
-        const engine::Vector3 away = character->transform().position() - center;
-        character->ApplyDamage(explosionDamage, away.normalized(), center, &transform(), false, true);
-    }
-    // Last, so a chained blast finds the enemies and characters above already dealt with.
-    for (auto& prop : props)
-        if (prop) prop->ApplyDamage(explosionDamage);
+    ApplyBlast(center, blastRadius, explosionDamage, &transform());
 }
 
 } // namespace kit

@@ -2,9 +2,18 @@
 
 #include <cmath>
 
+#include "input/InputControl.h"
+#include "input/SmoothMouseLook.h"
 #include "mission/SceneUIManager.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/kit/AimPivot.h"
+#include "platform/kit/AimRig.h"
+#include "platform/kit/ImpactEffects.h"
+#include "platform/kit/PlayerMotor.h"
+#include "platform/kit/WeaponInventory.h"
+#include "weapon/WeaponBehavior.h"
 
 namespace kit {
 
@@ -19,6 +28,13 @@ ENGINE_REGISTER(PlayerCharacter) {
         .field("restarting", &PlayerCharacter::restarting, "false; the level is being left")
         .field("dead", &PlayerCharacter::dead, "false; run-time state")
         .field("lastHitTime", &PlayerCharacter::lastHitTime, "-16; s of game time, run-time state")
+        .field("playerMotor", &PlayerCharacter::playerMotor, "null: found on this object or its children")
+        .field("aimRig", &PlayerCharacter::aimRig, "null: found on this object or its children")
+        .field("weaponInventory", &PlayerCharacter::weaponInventory, "null: found on this object or its children")
+        .field("aimPivot", &PlayerCharacter::aimPivot, "null: found on this object or its children")
+        .field("inputControl", &PlayerCharacter::inputControl, "null: found on this object or its children")
+        .field("mouseLook", &PlayerCharacter::mouseLook, "null: found on this object or its children")
+        .field("impactEffects", &PlayerCharacter::impactEffects, "null: found on this object or its children")
         .op("ApplyDamage", static_cast<void (PlayerCharacter::*)(float)>(&PlayerCharacter::ApplyDamage))
         .op("UpdateHitTime", &PlayerCharacter::UpdateHitTime);
 }
@@ -43,6 +59,37 @@ void PlayerCharacter::ApplyLeanDamage(float damage) {
         return;
     }
     TakeHit(damage);
+}
+
+void PlayerCharacter::Awake() { FindRig(); }
+
+void PlayerCharacter::FindRig() {
+    // Inactive children count: weapons and pivots may be switched off at scene start.
+    if (!playerMotor) playerMotor = GetComponentInChildren<PlayerMotor>(true);
+    if (!aimRig) aimRig = GetComponentInChildren<AimRig>(true);
+    if (!weaponInventory) weaponInventory = GetComponentInChildren<WeaponInventory>(true);
+    if (!inputControl) inputControl = GetComponentInChildren<game::InputControl>(true);
+    if (!mouseLook) mouseLook = GetComponentInChildren<game::SmoothMouseLook>(true);
+    if (!impactEffects) impactEffects = GetComponentInChildren<ImpactEffects>(true);
+    if (!impactEffects) impactEffects = engine::FindObjectOfType<ImpactEffects>(true);
+    if (!aimPivot) aimPivot = GetComponentInChildren<AimPivot>(true);
+}
+
+game::WeaponBehavior* PlayerCharacter::CurrentWeapon() const {
+    const WeaponInventory* inv = weaponInventory.get();
+    return inv ? inv->CurrentWeapon() : nullptr;
+}
+
+void PlayerCharacter::Start() { FindRig(); }
+
+void PlayerCharacter::Update() {
+    const game::InputControl* in = inputControl ? inputControl.get() : game::InputControl::instance.get();
+    const game::WeaponBehavior* weapon = CurrentWeapon();
+    const bool raise = !dead && hitPoints > 0 && in && in->zoomHold && weapon && weapon->canZoom &&
+                       !(aimRig && aimRig->reloading);
+    if (raise == zoomed) return;
+    zoomed = raise;
+    if (game::SceneUIManager::instance) game::SceneUIManager::instance->ZoomSliderActive(raise);
 }
 
 void PlayerCharacter::UpdateHitTime() { lastHitTime = engine::Time::time; }

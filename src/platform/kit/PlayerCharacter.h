@@ -5,7 +5,19 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 
+namespace game {
+class InputControl;
+class SmoothMouseLook;
+class WeaponBehavior;
+}
+
 namespace kit {
+
+class PlayerMotor;
+class AimRig;
+class WeaponInventory;
+class ImpactEffects;
+class AimPivot;
 
 class PlayerCharacter : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerCharacter, engine::Behaviour)
@@ -21,6 +33,15 @@ public:
     bool canBackstab = false;
     bool restarting = false;  // the level is being left; input holds fire
 
+    // The rig's parts, found on this object and its children at start when not set in data.
+    engine::Ref<PlayerMotor> playerMotor;
+    engine::Ref<AimRig> aimRig;
+    engine::Ref<WeaponInventory> weaponInventory;
+    engine::Ref<game::InputControl> inputControl;
+    engine::Ref<game::SmoothMouseLook> mouseLook;
+    engine::Ref<ImpactEffects> impactEffects;
+    engine::Ref<AimPivot> aimPivot;
+
     // Run-time state.
     bool dead = false;
     float lastHitTime = -16;  // game time of the latest hit the player landed
@@ -35,7 +56,17 @@ public:
     /// effect), or when there is none, a hit of its own. See LeanCollider.h.
     void ApplyLeanDamage(float damage);
 
+    void Awake() override;
+    /// Looks again for rig parts still missing: a rig built in code gets them after Awake.
+    void Start() override;
+    /// Raises the scope while zoomHold is held and the current weapon can zoom and is not
+    /// reloading; each change shows or hides the zoom slider.
+    void Update() override;
+
 private:
+    void FindRig();
+    /// The weapon in hand, or null.
+    game::WeaponBehavior* CurrentWeapon() const;
     void TakeHit(float damage);
     void Die();
 

@@ -1,0 +1,35 @@
+#pragma once
+// A thrown explosive that goes off when its fuse runs out: an explosion effect and damage to what
+// is in its radius, then it goes back to the pool.
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Transform.h"
+
+namespace kit {
+
+class TimedGrenade : public engine::Behaviour {
+    ENGINE_COMPONENT(TimedGrenade, engine::Behaviour)
+public:
+    float fuseTime = 2;       // s from launch (the weapon sets it)
+    float blastRadius = 6;    // m
+    float explosionDamage = 200;
+    int objectPoolIndex = 0;  // 0: back to the pool it came from, if any, else destroyed
+
+    void OnEnable() override;
+    void Update() override;
+
+    /// Goes off now (once per launch).
+    void Explode();
+
+private:
+    float armedAt_ = 0;
+    bool exploded_ = false;
+};
+
+/// The explosion effect at center, shown by the player's ImpactEffects when there is one.
+void ShowExplosion(engine::Vector3 center);
+/// A blast: kills the path-walking enemies in radius and damages the kit characters and every
+/// kind of prop receiver in it, each once, from source (whose own object is spared).
+void ApplyBlast(engine::Vector3 center, float radius, float damage, engine::Transform* source);
+
+} // namespace kit

@@ -1,0 +1,504 @@
+#pragma once
+// The player's weapon: one component per weapon object under the weapon holder, carrying the whole
+// weapon definition (designer settings), the rig references it caches at scene start, and the
+// run-time state of the frame update, the shot, the hit and the reload. The class is split into
+// files by concern: WeaponSetup.cpp (scene start, selection, pull cancel), WeaponFire.cpp (the fire
+// gate, shot clock, shot sound and the shot routine), WeaponHit.cpp (hit resolution and the
+// final-kill bullet), WeaponSpread.cpp (spread and kick), WeaponEffects.cpp (muzzle flash, smoke,
+// shells), WeaponReload.cpp (reload), WeaponRegistration.cpp (fields and operations by name).
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Animation.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Rigidbody.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ParticleSystem.h"
+#include "platform/engine/render/Renderer.h"
+
+namespace kit {
+class AimPivot;
+class AimRig;
+class AmmoReadout;
+class BodyModel;
+class CameraRig;
+class ImpactEffects;
+class PlayerCharacter;
+class PlayerMotor;
+class WeaponInventory;
+}
+
+namespace game {
+
+class InputControl;
+class SmoothMouseLook;
+
+class WeaponBehavior : public engine::Behaviour {
+    ENGINE_COMPONENT(WeaponBehavior, engine::Behaviour)
+public:
+    // Scene references and cached components
+    engine::Ref<engine::GameObject> bulletPrefab{};
+    engine::Ref<engine::Transform> bulletPos{};
+    engine::Ref<engine::GameObject> playerObj{};
+    engine::Ref<engine::GameObject> weaponObj{};
+    engine::Ref<engine::GameObject> ammoGuiObj{};
+    engine::Ref<kit::AmmoReadout> ammoReadout{};
+    std::vector<engine::Ref<kit::AmmoReadout>> ammoReadouts{};
+    engine::Ref<engine::Transform> myTransform{};
+    engine::Ref<engine::Transform> mainCamTransform{};
+    engine::Ref<kit::PlayerMotor> playerMotorComponent{};
+    engine::Ref<kit::WeaponInventory> weaponInventoryComponent{};
+    engine::Ref<kit::AimRig> aimRigComponent{};
+    engine::Ref<kit::PlayerCharacter> playerCharacterComponent{};
+    engine::Ref<InputControl> InputComponent{};
+    engine::Ref<SmoothMouseLook> MouseLookComponent{};
+    engine::Ref<kit::ImpactEffects> impactEffectsComponent{};
+    engine::Ref<kit::CameraRig> cameraRigComponent{};
+    engine::Ref<kit::AimPivot> aimPivotComponent{};
+    engine::Ref<kit::BodyModel> bodyModelComponent{};
+    engine::Ref<engine::GameObject> weaponDropObj{};
+    engine::Ref<engine::GameObject> weaponMesh{};
+    engine::Vector3 initialWeaponMeshScale{};
+    bool thirdpersonState{};
+    engine::Vector3 weaponMeshInitalPos{};
+    engine::Ref<engine::Animation> AnimationComponent{};
+    engine::Ref<engine::Animation> WeaponAnimationComponent{};
+    engine::Ref<engine::Animation> CameraAnimationComponent{};
+
+    // Inventory configuration
+    bool haveWeapon = false;
+    bool cycleSelect = true;
+    bool droppable = true;
+    bool addsToTotalWeaps = true;
+    int weaponNumber = 0;
+    bool dropWillDupe = false;
+
+    // Ammunition and damage
+    int ammo = 150;
+    int bulletsLeft = 0;
+    int bulletsPerClip = 30;
+    int bulletsToReload = 50;
+    int maxAmmo = 999;
+    int damage = 10;
+    float damageAmt{};
+    int force = 200;
+    float range = 100;
+    float rangeAmt{};
+    float fireRate = 0.097f;
+    int projectileCount = 1;
+    int hitCount{};
+
+    // Projectiles and thrown weapons
+    int projectilePoolIndex = 0;
+    float projSpawnForward = 0.5f;
+    engine::Ref<engine::GameObject> projectile{};
+    engine::Ref<engine::Rigidbody> projBody{};
+    float projectileForce = 0;
+    bool pullProjectileForce = false;
+    float minimumProjForce = 1.5f;
+    float projectileForceAmt{};
+    float projRotUp = 0;
+    float projRotSide = 0;
+    float fuseTime = 2;
+
+    // Pull-and-release firing (bows, thrown grenades)
+    bool fireOnRelease = false;
+    bool fireOnReleaseState = false;
+    bool doReleaseFire = false;
+    bool doCamReleaseAnim1 = false;
+    float CamReleaseAnim1speed = 1;
+    bool doCamReleaseAnim2 = false;
+    float CamReleaseAnim2speed = 1;
+    bool doCamPullAnim1 = false;
+    float CamPullAnim1speed = 1;
+    bool doCamPullAnim2 = false;
+    float CamPullAnim2speed = 1;
+    bool useWeaponKick = true;
+    float pullTime = 0.5f;
+    float pullTimer = 0.5f;
+    float releaseTime = 0.5f;
+    float releaseTimer = 0.5f;
+    float maxHoldTime = 3;
+    float fireHoldTimer{};
+    float fireHoldMult{};
+    float pullBackAmt = 0;
+    bool pullAnimState = false;
+    bool releaseAnimState = false;
+
+    // Fire modes and burst
+    bool fireModeSelectable = false;
+    bool fireModeState = false;
+    bool semiAuto = false;
+    bool semiState = false;
+    bool burstFire = false;
+    bool burstAndAuto = false;
+    int burstShots = 3;
+    bool burstState = false;
+    int burstShotsFired{};
+    bool burstHold = false;
+    bool silentShots = false;
+    bool initialSilentShots{};
+    bool fireableUnderwater = true;
+    bool waterFireState = false;
+    bool unarmed = false;
+    bool doReload = true;
+    bool nonReloadWeapon = false;
+
+    // Melee
+    bool swingSide = false;
+    bool showAimingCrosshair = true;
+    bool showZoomedCrosshair = false;
+    float meleeSwingDelay = 0;
+    bool offhandMeleeAttack = false;
+    float meleeAttackTime = 0.3f;
+    float offhandMeleeDelay = 0.15f;
+    float offhandMeleeRange = 1.5f;
+    float offhandMeleeDamage = 100;
+    bool allowDownwardMelee = true;
+    bool meleeIfNoAmmo = false;
+    float lastMeleeTime{};
+    bool meleeBlendState = false;
+    bool meleeActive = false;
+
+    // View-model poses and dead zones
+    float weaponUnzoomXPosition = -0.02f;
+    float weaponUnzoomYPosition = 0.0127f;
+    float weaponUnzoomZPosition = 0;
+    float weaponZoomXPosition = -0.07f;
+    float weaponZoomYPosition = 0.032f;
+    float weaponZoomZPosition = 0;
+    float blockRoll = 30;
+    float weaponBackstabXPosition = -0.07f;
+    float weaponBackstabYPosition = 0.032f;
+    float weaponBackstabZPosition = 0;
+    float backstabRoll = 30;
+    float weapRollAmt = 1;
+    float strafeSmoothed{};
+    float crouchWalkYPosition = -0.01f;
+    float weaponCrouchYPosition = -0.005f;
+    float weaponWalkYPosition = -0.008f;
+    float weaponSprintXPosition = 0.075f;
+    float weaponSprintYPosition = 0.0075f;
+    float weaponSprintZPosition = 0;
+    float verticalDZUpper = 31;
+    float verticalDZLower = 12;
+    float horizontalDZ = 48;
+
+    // Zoom, block and scope
+    bool canZoom = true;
+    bool zoomIsBlock = false;
+    bool canJumpZoom = false;
+    bool hitCancelsBlock = true;
+    bool slomoBackstab = true;
+    float blockDefenseAmt = 0.5f;
+    float blockCoverage = 0.45f;
+    bool onlyBlockMelee = false;
+    bool shootFromBlock = false;
+    float startZoomFOV = 20;
+    float zoomFOV = 55;
+    float maxZoomFOV = 10;
+    float zoomFOVDz = 53;
+    float zoomSensitivity = 0.3f;
+
+    // Sway, bob and roll
+    float swayAmountUnzoomed = 1;
+    float swayAmountZoomed = 1;
+    float idleSwayAmt = 1;
+    float swimIdleSwayAmt = 1;
+    float zoomIdleSwayAmt = 1;
+    bool pivotWhenZoomed = true;
+    bool PistolSprintAnim = false;
+    bool verticalWeapon = false;
+    bool hideAnimState = false;
+    float sprintBobAmountX = 1;
+    float sprintBobAmountY = 1;
+    float walkBobAmountX = 1;
+    float walkBobAmountY = 1;
+    float zBobWalk = 0.5f;
+    float zBobSprint = 0.5f;
+    float pivotBob = 2;
+    float pivotBobSpeed = 1;
+    bool doWeaponRoll = true;
+    float rollRot{};
+    float rollNeutralAngle{};
+    float rollVel{};
+    float rollBobAmt{};
+    float initialRollAngle{};
+    float rollSmoothSpeed = 0.15f;
+    float rollSmoothSpeedAmt{};
+    float yawSmoothSpeedAmt{};
+    float rollSwayAmt = 30;
+    float zoomRollBob = 6;
+    float walkRollBob = 1.5f;
+    float sprintRollBob = 3.5f;
+    float strafeRoll = 0.5f;
+    float strafeSideUnzoom = 0.5f;
+    float strafeSideZoom = 0.2f;
+    float strafeSideSprint = 0.2f;
+
+    // Animation speeds
+    float fireAnimSpeed = 1;
+    float fireAnimFadeSpeed = 0.35f;
+    float meleeAnimSpeed = 1;
+    float PullAnimSpeed = 1;
+    float reloadAnimSpeed = 1.15f;
+    float shellRldAnimSpeed = 0.7f;
+    float readyAnimSpeed = 1;
+
+    // Masks and aim angles
+    int bulletMask{};
+    int liquidMask{};
+    engine::Vector3 gunAngleVel{};
+    engine::Vector3 gunAnglesTarget{};
+    engine::Vector3 gunAngles{};
+
+    // Readiness, sprint and reload state
+    float shootStartTime = -16;
+    bool canShoot = true;
+    bool shooting = false;
+    bool sprintAnimState = false;
+    bool sprintState = false;
+    float recoveryTime{};
+    float horizontal{};
+    float vertical{};
+    int bulletsNeeded{};
+    int bulletsReloaded{};
+    float reloadTime = 1.75f;
+    float reloadStartTime{};
+    bool reloadState = false;
+    bool sprintReloadState = false;
+    float reloadEndTime{};
+    float readyTime = 0.6f;
+    float offhandThrowReadyMod = 0.4f;
+    float readyTimeAmt{};
+    bool isOffhandThrow = false;
+    float recoveryTimeAmt{};
+    float startTime{};
+    float reloadLastTime = 1.2f;
+    float reloadLastStartTime{};
+    bool lastReload = false;
+    bool cantFireState = false;
+
+    // Shot geometry
+    engine::Ref<engine::Transform> shotOrigin{};
+    engine::Vector3 origin{};
+    engine::Vector3 direction{};
+    float shotOriginDist = 0.5f;
+    engine::Ray weaponRay{};
+    engine::Vector3 weaponLookDirection{};
+    engine::Vector3 lookDirection{};
+
+    // Muzzle flash, smoke and tracers
+    engine::Ref<engine::Transform> muzzleFlash{};
+    float muzzleFlashReduction = 6.5f;
+    engine::Color muzzleFlashColor{1, 1, 1, 0};
+    engine::Ref<engine::GameObject> muzzleLightObj{};
+    float muzzleLightDelay = 0.1f;
+    float muzzleLightReduction = 100;
+    engine::Ref<engine::Renderer> muzzleRendererComponent{};
+    engine::Ref<engine::Light> muzzleLightComponent{};
+    engine::Ref<engine::Renderer> muzzleSmokeComponent{};
+    bool useBarrelSmoke = true;
+    int barrelSmokeShots = 0;
+    float smokeForward = 0.15f;
+    engine::Ref<engine::ParticleSystem> barrelSmokeParticles{};
+    engine::Vector3 barrelSmokeOffset{};
+    int bulletsJustFired{};
+    bool emitBarrelSmoke = false;
+    float barrelSmokeTime{};
+    float barrelSmokeDuration = 0.35f;
+    bool barrelSmokeActive = false;
+    bool useMuzzleSmoke = true;
+    engine::Ref<engine::ParticleSystem> muzzleSmokeParticles{};
+    engine::Vector3 muzzleSmokeOffset{};
+    engine::Color muzzleSmokeColor{1, 1, 1, 1};
+    float muzzleSmokeAlpha = 0.25f;
+    bool useTracers = true;
+    engine::Vector3 tracerOffset{};
+    float tracerDist = 0;
+    float tracerSwimDist = 0;
+    float tracerDistTp = 0;
+    engine::Ref<engine::CapsuleCollider> capsule{};
+
+    // Weapon shading
+    bool shadeWeapon = false;
+    bool manualShadingMode = false;
+    bool shaded = false;
+    engine::Ref<engine::Transform> sunLightObj{};
+    engine::Vector3 litPos{};
+    engine::Ref<engine::Renderer> ignoreMeshShading{};
+    std::vector<engine::Ref<engine::Renderer>> meshRenderers{};
+    std::vector<std::shared_ptr<engine::Material>> tempWeapMaterials{};
+    std::vector<std::shared_ptr<engine::Material>> materialList{};
+    float updateInterval = 0.25f;
+    float lastUpdate{};
+    engine::Color shadeColor{};
+    engine::Color smoothedColor{1, 1, 1, 1};
+    float initSpec{};
+    float smoothedSpec{};
+
+    // Spread and recoil
+    float shotSpread = 0;
+    float shotSpreadAmt{};
+    engine::Quaternion kickRotation{};
+    float kickUp = 7;
+    float kickSide = 2;
+    float kickRoll = 15;
+    bool kickRollState = false;
+    float kickUpAmt{};
+    float kickSideAmt{};
+    float kickRollAmt = 20;
+    float kickBackAmtUnzoom = -0.025f;
+    float kickBackAmtZoom = -0.0175f;
+    bool useViewClimb = false;
+    float viewClimbUp = 1;
+    float viewClimbSide = 1;
+    float viewClimbRight = 0.75f;
+    bool useRecoilIncrease = false;
+    int shotsBeforeRecoil = 4;
+    float viewKickIncrease = 1.75f;
+    float aimDirRecoilIncrease = 2;
+    float randZkick{};
+
+    // Ejected shells
+    bool spawnShell = false;
+    int shellRBPoolIndex = 0;
+    engine::Ref<engine::GameObject> shell{};
+    engine::Ref<engine::GameObject> shell2{};
+    engine::Vector3 shellEjectDirection{};
+    engine::Ref<engine::Transform> shellEjectPosition{};
+    engine::Ref<engine::Transform> shellEjectPositionZoom{};
+    engine::Ref<engine::Transform> shellEjectPos{};
+    engine::Vector3 shellScale{1, 1, 1};
+    float shellEjectDelay = 0;
+    float shellForce = 0.2f;
+    float shellUp = 0.75f;
+    float shellSide = 1;
+    float shellForward = 0.1f;
+    float shellRotateUp = 0.25f;
+    float shellRotateSide = 0.25f;
+    int shellDuration = 5;
+
+    // Audio
+    std::vector<engine::Ref<engine::AudioSource>> aSources{};
+    engine::Ref<engine::AudioSource> firefx{};
+    engine::Ref<engine::AudioSource> otherfx{};
+    std::shared_ptr<engine::AudioClip> fireSnd{};
+    std::shared_ptr<engine::AudioClip> meleeSnd{};
+    float fireVol = 0.9f;
+    std::shared_ptr<engine::AudioClip> reloadSnd{};
+    std::shared_ptr<engine::AudioClip> reloadLastSnd{};
+    std::shared_ptr<engine::AudioClip> noammoSnd{};
+    std::shared_ptr<engine::AudioClip> readySnd{};
+    std::shared_ptr<engine::AudioClip> pullSnd{};
+    std::shared_ptr<engine::AudioClip> blockSound{};
+    double nextFireTime = 0;
+    double schedulingTime = 0.1;
+    double lastFireTime = 0;
+    double firingPauseMinimumTime = 0.05;
+    engine::Ref<engine::AudioSource> autoFireAsource1{};
+    engine::Ref<engine::AudioSource> autoFireAsource2{};
+    bool curAutofireAsource = false;
+    float firePitch = 0;
+    double time = 0;
+    double oldTime = 0;
+    float oldTimeChecked{};
+    bool audioDisabled = false;
+
+    // Weapon light
+    bool useLight = false;
+    engine::Ref<engine::Transform> lightBaseObj{};
+    bool flipLightFacing = false;
+    bool lightOnState = false;
+    bool useZoomSwitch = false;
+    bool lightOn = false;
+    engine::Ref<engine::MeshRenderer> lightConeMesh{};
+    engine::Ref<engine::Light> spot{};
+    engine::Ref<engine::Light> point{};
+    float pointRange2Cam = 8;
+    float pointRange1Cam = 0.2f;
+
+    // Crosshair and aim test
+    std::vector<float> perlinBobAmts{};
+    engine::RaycastHit hitEnemy{};
+    engine::Ref<engine::GameObject> crossHair{};
+
+
+
+    // Scene start: caches the rig and prepares the weapon. Runs once whether the weapon object is
+    // active at scene start or first raised later (the inventory calls it for every weapon).
+    void SceneStartSetUp();
+    /// Each time the weapon becomes the current weapon (called by the inventory's selection).
+    void InitializeWeapon();
+    /// Abandons a pull in progress (a weapon switch).
+    void CancelWeaponPull();
+
+    /// Every shot and off-hand blow leaves through here; may be called every frame.
+    void Fire();
+    /// Plays the shot sound at that audio-clock time on the next of the two alternating sources.
+    void PlayerAltAutoFireSources(double playTime);
+    /// The shot routine, started by the name "FireOneShot".
+    engine::Routine FireOneShot();
+    /// Resolves one cast hit of a shot.
+    void HitObject(const engine::RaycastHit& hit, engine::Vector3 directionArg, bool isSecondCast);
+    /// World direction of one pellet, scattered in the weapon's spread.
+    engine::Vector3 SprayDirection();
+    /// Kicks the camera once per shot and feeds the view climb to the look control.
+    void WeaponKick();
+    void MuzzFlash();
+    engine::Routine BarrelSmoke();
+    /// Started by the name "SpawnShell".
+    engine::Routine SpawnShell();
+
+    /// Asked by the motor while sprinting: true when a reload should start and end the sprint.
+    bool CheckForReload();
+    /// The reload routine, started by the name "Reload".
+    engine::Routine Reload();
+
+    void Start() override;
+    /// The frame update and, after every update, the scope view, aim test and roll.
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    // Set-up helpers.
+    /// Logs a set-up problem naming this weapon's object.
+    void SetUpError(const char* what);
+    /// Caches the camera, rig and player references; false (logged) when a required one is missing.
+    bool CacheRig();
+    void CacheAudioSources();
+    static bool SoundOn();
+    /// Sets otherfx to full volume and clip, then plays it once while sound is on.
+    void PlayOtherClip(const std::shared_ptr<engine::AudioClip>& clip);
+
+    // Shot helpers (the immediate part of the shot routine).
+    void BeginGunShot();
+    void CastPellets();
+    void HitscanPellet(bool thirdPerson, engine::Vector3 chestPoint);
+    /// False when this was an offhand blow, which ends the pellet loop.
+    bool MeleePellet(bool thirdPerson);
+    void ProjectilePellet(bool thirdPerson);
+    void PlaySwing();
+
+    // Hit helpers.
+    enum class KillBulletVariant { Character, Path };
+    void LaunchFinalKillBullet(const engine::RaycastHit& hit, KillBulletVariant variant);
+    void HitReceivers(const engine::RaycastHit& hit, engine::GameObject& obj, engine::Vector3 directionArg,
+                      bool lastEnemy);
+
+    bool setUpDone_ = false;
+    bool reportedNoBulletPrefab_ = false;
+    bool reportedNoPool_ = false;
+};
+
+} // namespace game
