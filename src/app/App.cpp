@@ -16,6 +16,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/ScreenCapture.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UserData.h"
 
@@ -104,7 +105,7 @@ int Main(int argc, char** argv) {
     if (!cl.assetsDir.empty()) engine::Assets::SetRoot(fs::absolute(cl.assetsDir));
     if (!LoadSettings(cl)) return 2;
 
-    // A script always runs headless; otherwise the window when there is a display.
+    // With a display the game and scripts run in the window; --headless, or no display, runs without.
     std::string scriptFile;
     if (!cl.script) {
         if (!cl.headless && HasDisplay())
@@ -121,12 +122,40 @@ int Main(int argc, char** argv) {
 
     backend::NullBackend::Install();
     RunOptions options;
+    // A script in the window runs exactly as headless (fixed delta, simulated audio clock), and
+    // draws each frame so that screenshot saves what a player would see.
+    bool windowed = false;
+    if (cl.script && !cl.headless && HasDisplay()) {
+        backend::WindowOptions window;
+        window.scripted = true;
+        std::string err;
+        windowed = backend::SdlBackend::Open(window, err);
+        if (windowed) {
+            options.afterFrame = [] { backend::SdlBackend::Present(); };
+            options.screenshot = [](const fs::path& file, std::string& why) {
+                if (!engine::ScreenCapture::Request(fs::absolute(file), 1)) {
+                    why = "screenshot needs a window";
+                    return false;
+                }
+                backend::SdlBackend::RenderNow();
+                if (!fs::exists(fs::absolute(file))) {
+                    why = "could not write " + file.string();
+                    return false;
+                }
+                return true;
+            };
+        } else {
+            std::cerr << "longshot: " << err << "; running the script headless\n";
+        }
+    }
     options.seed = cl.seed;
     options.dataDir = cl.dataDir;
     options.dt = cl.dt;
     for (auto& dir : cl.sceneFolders) options.sceneFolders.push_back(fs::absolute(dir));
     options.scriptDir = scriptFile == "-" ? fs::current_path() : fs::absolute(scriptFile).parent_path();
-    return RunScript(text, options, std::cout);
+    const int status = RunScript(text, options, std::cout);
+    if (windowed) backend::SdlBackend::Close();
+    return status;
 }
 
 } // namespace app

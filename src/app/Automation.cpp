@@ -234,6 +234,7 @@ private:
     /// One frame; false once the game has been closed.
     bool Frame() {
         engine::Engine::Frame(dt_);
+        if (options_.afterFrame) options_.afterFrame();
         return !QuitIfRequested();
     }
 
@@ -361,7 +362,8 @@ private:
             ran = true;
         } else if (cmd == "screenshot") {
             if (w.size() != 2) return Error(line, "usage: screenshot FILE");
-            why = "screenshot needs a window";
+            if (!options_.screenshot) why = "screenshot needs a window";
+            else ran = options_.screenshot(w[1], why);
         } else if (const auto* hook = engine::AutomationHooks::FindCommand(cmd)) {
             ran = (*hook)(Rest(w, 1), why);
         } else if (cmd == "ads") {

@@ -8,6 +8,7 @@
 // adds a scene folder (relative to the script file's folder), as --scenes does.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct RunOptions {
     std::vector<std::filesystem::path> sceneFolders;
     /// Folder that "# scenes:" lines are relative to; empty means the working directory.
     std::filesystem::path scriptDir;
+    /// Windowed runs: shows each frame after it has run, and saves the current frame as a PNG
+    /// (false with err when it could not). Null in headless runs.
+    std::function<void()> afterFrame;
+    std::function<bool(const std::filesystem::path& file, std::string& err)> screenshot;
 };
 
 /// Runs the script on a freshly reset engine and returns the exit status: 0 when nothing failed, else 1.

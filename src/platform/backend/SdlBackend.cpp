@@ -48,6 +48,7 @@ struct State {
     float savedDpi = 0;
     bool closed = false;
     bool quitDelivered = false;
+    bool scripted = false;
     Uint64 lastCounter = 0;
 };
 
@@ -124,7 +125,7 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
         return true;
     }
     engine::AudioMixer::InstallNullDevice(hooks);
-    engine::Debug::LogWarning("no audio device (" + why + "); the game runs silent");
+    if (!S().scripted) engine::Debug::LogWarning("no audio device (" + why + "); the game runs silent");
     return false;
 }
 
@@ -167,9 +168,11 @@ void PollEvents() {
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SdlBackend::ToggleFullscreen();
-                s.input.Handle(e, s.window);
+                if (!s.scripted) s.input.Handle(e, s.window);
                 break;
-            default: s.input.Handle(e, s.window); break;
+            default:
+                if (!s.scripted) s.input.Handle(e, s.window);
+                break;
         }
     }
     s.input.EndPoll();
@@ -253,7 +256,8 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     engine::FrameHooks hooks;
     hooks.pollInput = PollEvents;
     hooks.render = Render;
-    OpenAudio(hooks, options.audio);
+    s.scripted = options.scripted;
+    OpenAudio(hooks, options.audio && !options.scripted);
     engine::Engine::SetHooks(hooks);
     engine::Application::SetOpener([](const std::string& url) { engine::Application::OpenWithSystem(url); });
     engine::ScreenCapture::SetHandler([](const std::filesystem::path& file, int superSize) {
@@ -266,6 +270,14 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
 }
 
 bool SdlBackend::isOpen() { return S().window != nullptr; }
+
+void SdlBackend::Present() {
+    if (State& s = S(); s.window) SDL_GL_SwapWindow(s.window);
+}
+
+void SdlBackend::RenderNow() {
+    if (S().window) Render();
+}
 
 void SdlBackend::ToggleFullscreen() {
     State& s = S();
@@ -315,6 +327,7 @@ void SdlBackend::Run() {
 void SdlBackend::Close() {
     State& s = S();
     if (!s.window) return;
+    s.scripted = false;
     if (s.audio != 0) {
         SDL_CloseAudioDevice(s.audio);
         s.audio = 0;

@@ -11,6 +11,9 @@ struct WindowOptions {
     bool hidden = false;  // tests draw without showing anything
     bool audio = true;    // false: the silent null device, as headless
     std::string inputMap;  // input.json to read; empty: assets/input.json
+    // A script drives the game: the window's own keys, mouse and touches are not passed on, and the
+    // silent audio clock is the simulated one, as in a headless run.
+    bool scripted = false;
 };
 
 class SdlBackend {
@@ -23,6 +26,10 @@ public:
     static void Run();
     /// One frame of realDelta seconds: events, Engine::Frame, present. False once the run is over.
     static bool Step(double realDelta);
+    /// Shows the frame just drawn (scripted runs, which call Engine::Frame themselves).
+    static void Present();
+    /// Draws the current frame again and writes the captures asked for (a script's screenshot).
+    static void RenderNow();
     /// Closes everything Open opened and takes the hooks back out.
     static void Close();
     static bool isOpen();
