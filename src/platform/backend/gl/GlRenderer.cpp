@@ -18,6 +18,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
@@ -195,19 +196,6 @@ Color SurfaceColor(const engine::Material& m) {
     return m.color;
 }
 
-bool ParseFloats(const std::string& text, float* out, int n) {
-    std::stringstream in(text);
-    std::string item;
-    for (int i = 0; i < n; ++i) {
-        if (!std::getline(in, item, ',')) return false;
-        try {
-            out[i] = std::stof(item);
-        } catch (...) {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -309,24 +297,12 @@ struct GlRenderer::Impl {
     // The first enabled directional light; without one, a sun from above and behind the view.
     Light SceneLight() const {
         Light sun{(engine::Quaternion::Euler(50, -30, 0) * Vector3::back()).normalized(), Color::white()};
-        const engine::ClassInfo* cls = engine::Registry::Find("Light");
-        if (!cls) return sun;
-        const engine::FieldInfo* type = cls->FindField("type");
-        const engine::FieldInfo* color = cls->FindField("color");
-        const engine::FieldInfo* intensity = cls->FindField("intensity");
-        bool found = false;
-        engine::World::Get().ForEachObject(
-            [&](engine::GameObject& g) {
-                if (found) return;
-                engine::Component* c = g.GetComponent(*cls);
-                if (!c || !c->enabled() || (type && type->getText(*c) != "Directional")) return;
-                float rgba[4] = {1, 1, 1, 1}, k = 1;
-                if (color) ParseFloats(color->getText(*c), rgba, 4);
-                if (intensity) ParseFloats(intensity->getText(*c), &k, 1);
-                sun = {(c->transform().rotation() * Vector3::back()).normalized(), Color(rgba[0] * k, rgba[1] * k, rgba[2] * k)};
-                found = true;
-            },
-            false);
+        for (engine::Light* l : engine::FindObjectsOfType<engine::Light>()) {
+            if (!l->enabled() || l->type != engine::LightType::Directional) continue;
+            const float k = l->intensity;
+            return {(l->transform().rotation() * Vector3::back()).normalized(),
+                    Color(l->color.r * k, l->color.g * k, l->color.b * k)};
+        }
         return sun;
     }
 
