@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/Automation.h"
+#include "core/Constants.h"
+#include "frontend/LevelSelectionController.h"
 #include "app/CommandLine.h"
 #include "platform/backend/NullBackend.h"
 #include "platform/backend/SdlBackend.h"
@@ -56,6 +58,8 @@ bool ReadScript(const std::string& file, std::string& text) {
     return true;
 }
 
+constexpr const char* kMountainScene = "GamePlay";
+
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
@@ -82,7 +86,20 @@ std::optional<int> RunWindowed(const CommandLine& cl) {
 
     int status = 0;
     const std::string first = engine::SceneManager::NameOfBuildIndex(0);
-    if (first.empty()) {
+    if (!engine::SceneManager::FindSceneFile(kMountainScene).empty()) {
+        // Until the main menu exists, the window opens a Mountain level as its level screen would.
+        const int index = cl.level.value_or(1) - 1;
+        game::Constants::modeSelected = "Mountain";
+        game::Constants::mountainLevelSelected = index;
+        game::Constants::levelSelected = index;
+        game::LevelSelectionController::NumberOfEnemiesMountainsLevel();
+        if (!engine::SceneManager::LoadSceneNow(kMountainScene, err)) {
+            std::cerr << "longshot: cannot load the scene " << kMountainScene << ": " << err << "\n";
+            status = 2;
+        } else {
+            backend::SdlBackend::Run();
+        }
+    } else if (first.empty()) {
         std::cerr << "longshot: the build list (scenes/build.json) names no scene\n";
         status = 2;
     } else if (!engine::SceneManager::LoadSceneNow(first, err)) {

@@ -34,7 +34,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     cli.add_option("--scenes", cl.sceneFolders, "An extra folder of scene files, searched first (repeatable)")
         ->type_name("DIR")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_option("--level", cl.level, "The level to play")->type_name("N")->check(NonNegative);
+    cli.add_option("--level", cl.level, "The Mountain level the window opens (1 to 20, default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 20));
     cli.add_option("--dt", cl.dt, "Real seconds per frame of a headless run (default 1/60)")
         ->type_name("S")
         ->check(Positive);
