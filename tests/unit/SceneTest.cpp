@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "EngineTestSupport.h"
+#include "platform/engine/render/Light.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Debug.h"
@@ -164,6 +165,8 @@ TEST_F(SceneTest, BadDataGivesAnErrorNamingWhereAndWhat) {
         {R"({"objects": [{"prefab": "prefabs/none.json"}]})", "none.json: cannot be read"},
         {"{\"objects\": [\n  {\"name\": \"A\",}\n]}", ":2:"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "list": "x"}]}]})", "expected a list"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Light", "fields": 3}]}]})", "'fields' must be an object"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Light", "fields": {"type": "Sun"}}]}]})", "field 'Light.type'"},
     };
     auto dir = std::filesystem::temp_directory_path() / "longshot-scene-errors";
     std::filesystem::create_directories(dir);
@@ -177,6 +180,20 @@ TEST_F(SceneTest, BadDataGivesAnErrorNamingWhereAndWhat) {
     }
     // Nothing from the failed builds is left behind.
     EXPECT_EQ(World::Get().objectCount(), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneTest, AFieldNamedTypeIsSetThroughFields) {
+    auto dir = std::filesystem::temp_directory_path() / "longshot-scene-fields";
+    std::filesystem::create_directories(dir);
+    Assets::AddSceneFolder(dir);
+    std::ofstream(dir / "Lit.json") << R"({"objects": [{"name": "Sun", "components": [
+        {"type": "Light", "intensity": 2, "fields": {"type": "Directional"}}]}]})";
+    std::string err;
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Lit", err)) << err;
+    auto* sun = GameObject::Find("Sun")->GetComponent<Light>();
+    EXPECT_EQ(sun->type, LightType::Directional);
+    EXPECT_EQ(sun->intensity, 2);
     std::filesystem::remove_all(dir);
 }
 

@@ -152,10 +152,19 @@ bool ApplyObjectHeader(GameObject& g, const json& j, LoadContext& ctx, std::stri
     return true;
 }
 
-bool ApplyComponentFields(Component& c, const json& cj, LoadContext& ctx, std::string& err) {
+bool ApplyComponentFields(Component& c, const json& cj, LoadContext& ctx, std::string& err, bool nested = false) {
     const ClassInfo& cls = c.classInfo();
     for (auto it = cj.begin(); it != cj.end(); ++it) {
-        if (it.key() == "type") continue;
+        if (!nested && it.key() == "type") continue;
+        // "type" names the class, so a field of that name (a light's kind) is given in "fields".
+        if (!nested && it.key() == "fields") {
+            if (!it.value().is_object()) {
+                err = ctx.Where() + ": " + cls.name + ": 'fields' must be an object";
+                return false;
+            }
+            if (!ApplyComponentFields(c, it.value(), ctx, err, true)) return false;
+            continue;
+        }
         ctx.field = cls.name + "." + it.key();
         const FieldInfo* f = cls.FindField(it.key());
         if (!f) {

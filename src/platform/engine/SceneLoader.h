@@ -9,6 +9,8 @@
 //              "overrides": {"Body/Head": {"layer": 13, "components": [...]}},
 //              "children": [ ... ]}                                   (added under the instance root)
 // A scene file: {"objects": [ ... ]}. A prefab file: one object.
+// "type" names a component's class, so a field of that name goes in "fields":
+//              {"type": "Light", "intensity": 1.2, "fields": {"type": "Directional"}}.
 // References are object paths from the file's roots (in a prefab, from its root: "" is the root
 // itself, "Body/Head" a child); {"asset": "prefabs/x.json"} names a prefab template.
 #include <nlohmann/json.hpp>
