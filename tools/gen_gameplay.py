@@ -158,6 +158,12 @@ def ui(name, pos, size, *components, children=None, active=None):
     return obj(name, [rect(pos, size)] + list(components), children, active=active)
 
 
+def label(value, size=26):
+    # A caption that does not catch taps, so the control under it gets them.
+    return ui("Label", (0, 0), (160, 60), comp("Text", text=value, fontSize=size, alignment="MiddleCenter",
+                                                 color=[1, 1, 1, 0.9], raycastTarget=False))
+
+
 def dialogue_button(path, label, pos):
     name = path.rsplit("/", 1)[1]
     return ui(name, pos, (220, 80), image((0.2, 0.45, 0.2, 1)),
@@ -628,20 +634,29 @@ def scene_ui_manager():
 def canvas():
     input_target = PLAYER
     controls = ui("Controls", (0, 0), (1280, 720), children=[
+        # Held, not clicked: the trigger is down while the finger is.
         ui("Fire", (540, -220), (150, 150), image((0.7, 0.1, 0.1, 0.8)), comp("CommonOnScreenControl"),
-           comp("Toggle", isOn=False, onValueChanged=[bind(input_target, "InputControl", "Fire")])),
+           comp("HoldButton", onPress=[bind(input_target, "InputControl", "Fire")],
+                onRelease=[bind(input_target, "InputControl", "Fire")]),
+           children=[label("FIRE")]),
         ui("Zoom", (540, -40), (120, 120), image((0.2, 0.2, 0.2, 0.8)), comp("CommonOnScreenControl"),
            comp("Toggle", isOn=False, onValueChanged=[bind(input_target, "InputControl", "Zoom"),
                                                       bind("Canvas/HUD/ZoomSlider", "ZoomSliderManager",
-                                                           "ZoomPressed")])),
+                                                           "ZoomPressed")]),
+           children=[label("SCOPE")]),
         ui("Reload", (380, -260), (110, 110), image((0.2, 0.2, 0.2, 0.8)), comp("CommonOnScreenControl"),
-           comp("Toggle", isOn=False, onValueChanged=[bind(input_target, "InputControl", "Reload")])),
+           comp("HoldButton", onPress=[bind(input_target, "InputControl", "Reload")],
+                onRelease=[bind(input_target, "InputControl", "Reload")]),
+           children=[label("RELOAD", 22)]),
         ui("GunChange", (380, -120), (110, 110), image((0.2, 0.2, 0.2, 0.8)), comp("CommonOnScreenControl"),
-           comp("Button", onClick=[bind(input_target, "InputControl", "GunChange", 1)])),
+           comp("Button", onClick=[bind(input_target, "InputControl", "GunChange", 1)]),
+           children=[label("GUN", 22)]),
         ui("AutoShoot", (560, 120), (90, 90), image((0.2, 0.2, 0.2, 0.8)), comp("CommonOnScreenControl"),
-           comp("Toggle", isOn=False, onValueChanged=[bind(input_target, "InputControl", "AutoShoot")])),
+           comp("Toggle", isOn=False, onValueChanged=[bind(input_target, "InputControl", "AutoShoot")]),
+           children=[label("AUTO", 20)]),
         ui("SeeThrough", (460, 120), (90, 90), image((0.2, 0.2, 0.2, 0.8)), comp("CommonOnScreenControl"),
-           comp("Toggle", isOn=False, onValueChanged=[bind("UIManager", "SceneUIManager", "TransParent")])),
+           comp("Toggle", isOn=False, onValueChanged=[bind("UIManager", "SceneUIManager", "TransParent")]),
+           children=[label("X-RAY", 20)]),
         ui("LookPad", (200, 0), (700, 720), comp("LookPad")),
     ])
     hud = ui("HUD", (0, 0), (1280, 720), children=[

@@ -6,6 +6,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/packages/ControlMath.h"
+#include "platform/packages/HoldButton.h"
 #include "platform/packages/Joystick.h"
 #include "platform/packages/LookPad.h"
 #include "platform/packages/ScalePulse.h"
@@ -49,6 +50,7 @@ protected:
 };
 
 using Joystick = Controls;
+using HoldButton = Controls;
 using LookPad = Controls;
 using TweenScalePulse = EngineTest;
 
@@ -263,4 +265,30 @@ TEST(TweenPulseAmount, EasesFromRestToPeakAndBack) {
     for (const Case& c : cases) {
         EXPECT_NEAR(packages::PulseAmount(c.t, c.duration), c.amount, 1e-5f) << c.t << " of " << c.duration;
     }
+}
+
+// ---- hold button ---------------------------------------------------------------------------------
+
+TEST_F(HoldButton, PressesWhileTheFingerIsDownAndReleasesWhereverItLifts) {
+    auto* button = MakeControl<packages::HoldButton>();
+    std::vector<bool> calls;
+    button->onPress.AddListener([&](const engine::Value& v) { calls.push_back(std::get<bool>(v)); });
+    button->onRelease.AddListener([&](const engine::Value& v) { calls.push_back(std::get<bool>(v)); });
+    Frames(1);
+
+    EXPECT_FALSE(button->OnPointerDown(3, {100, 100})) << "outside the control";
+    ASSERT_TRUE(button->OnPointerDown(3, {640, 360}));
+    EXPECT_FALSE(button->OnPointerDown(4, {650, 360})) << "a second finger is not taken";
+    EXPECT_TRUE(button->held());
+    button->OnPointerUp(4, {650, 360});
+    EXPECT_TRUE(button->held()) << "the other finger does not release it";
+    button->OnPointerUp(3, {0, 0});  // slid off, still released
+    EXPECT_FALSE(button->held());
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+
+    // Hidden while held: released, so the trigger cannot stay down.
+    ASSERT_TRUE(button->OnPointerDown(5, {640, 360}));
+    button->gameObject().SetActive(false);
+    EXPECT_FALSE(button->held());
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false}));
 }
