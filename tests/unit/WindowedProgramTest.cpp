@@ -48,7 +48,7 @@ TEST(Program, WithoutADisplayItRunsTheHeadlessDemo) {
     Outcome r = Longshot("");
     if (r.status < 0) GTEST_SKIP() << "LONGSHOT_BINARY is not set";
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("scene: EngineDemo"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("scene: GamePlay"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" passed, 0 failed"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "") << "no window was tried";
 }
