@@ -73,6 +73,12 @@ struct PhysicsInternal {
         bool querying = false;
     };
 
+    struct MovedBody {
+        int depth;
+        int order;
+        Rigidbody* rb;
+    };
+
     struct State {
         btDefaultCollisionConfiguration config;
         Dispatcher dispatcher{&config};
@@ -83,6 +89,7 @@ struct PhysicsInternal {
 
         std::vector<Collider*> colliders;  // registered: active and enabled
         std::vector<Rigidbody*> bodies;
+        std::vector<MovedBody> movedScratch;
         std::vector<Joint*> joints;
         std::vector<Collider*> triggers;   // colliders with a ghost object
         std::vector<Ref<Collider>> pendingColliders;
@@ -597,19 +604,25 @@ struct PhysicsInternal {
 
     static void WriteBack() {
         State& s = S();
-        std::vector<std::pair<int, Rigidbody*>> moved;
+        // Kept between steps so a steady step allocates nothing.
+        auto& moved = s.movedScratch;
+        moved.clear();
         for (Rigidbody* rb : s.bodies) {
             if (!rb->body_) continue;
             const bool kinematicMove = rb->isKinematic && (rb->movePosition_ || rb->moveRotation_);
-            if (kinematicMove || (!rb->isKinematic && rb->body_->isActive())) moved.push_back({Depth(rb->gameObject()), rb});
+            if (kinematicMove || (!rb->isKinematic && rb->body_->isActive()))
+                moved.push_back({Depth(rb->gameObject()), static_cast<int>(moved.size()), rb});
             else {
                 rb->movePosition_.reset();
                 rb->moveRotation_.reset();
             }
         }
         // Parents first: a child's world pose is set after its parent has moved it.
-        std::stable_sort(moved.begin(), moved.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (auto& [depth, rb] : moved) {
+        // Stable by depth without stable_sort's buffer: equal depths keep the body list's order.
+        std::sort(moved.begin(), moved.end(), [](const MovedBody& a, const MovedBody& b) {
+            return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+        });
+        for (auto& [depth, order, rb] : moved) {
             Transform& t = rb->transform();
             if (rb->isKinematic) {
                 t.SetPositionAndRotation(rb->movePosition_.value_or(t.position()), rb->moveRotation_.value_or(t.rotation()));
@@ -622,7 +635,7 @@ struct PhysicsInternal {
             rb->movePosition_.reset();
             rb->moveRotation_.reset();
         }
-        for (auto& [depth, rb] : moved) {
+        for (auto& [depth, order, rb] : moved) {
             rb->syncedVersion_ = rb->transform().version();
             for (Collider* c : rb->colliders_) {
                 c->syncedVersion_ = c->transform().version();

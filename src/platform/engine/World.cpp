@@ -75,8 +75,14 @@ void Walk(GameObject& g, const std::function<void(GameObject&)>& fn, bool includ
 } // namespace
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
-    for (Scene* s : liveScenes())
-        for (GameObject* r : s->roots_) Walk(*r, fn, includeInactive);
+    // The order of liveScenes(), without building the list: this runs several times a frame.
+    auto walkScene = [&](Scene& s) {
+        for (GameObject* r : s.roots_) Walk(*r, fn, includeInactive);
+    };
+    if (active_) walkScene(*active_);
+    for (auto& s : scenes_)
+        if (s.get() != active_ && s->live_) walkScene(*s);
+    walkScene(persistent_);
 }
 
 GameObject* World::CreateDetached(std::string_view name) {

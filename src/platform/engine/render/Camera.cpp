@@ -21,8 +21,8 @@ Camera* Camera::main() {
     World::Get().ForEachObject(
         [&](GameObject& g) {
             if (found || g.tag != "MainCamera") return;
-            for (Camera* cam : g.GetComponents<Camera>())
-                if (cam->isActiveAndEnabled()) {
+            for (const auto& c : g.components())
+                if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->isActiveAndEnabled()) {
                     found = cam;
                     return;
                 }
