@@ -12,11 +12,18 @@
 #include <SDL.h>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/audio/AudioMixer.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/LineRenderer.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/RenderSettings.h"
 
 #define STB_IMAGE_STATIC
@@ -86,12 +93,45 @@ protected:
         const size_t i = (static_cast<size_t>(y) * width + x) * 3;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
+    // The pixel where cam sees a world point.
+    Pixel Seen(const engine::Camera& cam, engine::Vector3 world) const {
+        const engine::Vector3 sp = cam.WorldToScreenPoint(world);
+        return At(static_cast<int>(sp.x), height - 1 - static_cast<int>(sp.y));
+    }
+
+    // A camera at position looking along the Euler angles, over a flat background.
+    static engine::Camera* MakeCamera(engine::Vector3 position, engine::Vector3 euler = {},
+                                      engine::Color background = {0, 0, 1, 1}) {
+        engine::GameObject* g = engine::CreateGameObject("Camera");
+        g->tag = "MainCamera";
+        g->transform().SetPositionAndRotation(position, engine::Quaternion::Euler(euler));
+        auto* cam = g->AddComponent<engine::Camera>();
+        cam->backgroundColor = background;
+        return cam;
+    }
+    static engine::MeshRenderer* MakeMesh(const char* name, const char* mesh, engine::Vector3 position,
+                                          engine::Vector3 scale, std::shared_ptr<engine::Material> material) {
+        engine::GameObject* g = engine::CreateGameObject(name);
+        g->transform().SetPosition(position);
+        g->transform().SetLocalScale(scale);
+        auto* r = g->AddComponent<engine::MeshRenderer>();
+        r->mesh = mesh;
+        r->SetSharedMaterial(std::move(material));
+        return r;
+    }
+    static std::shared_ptr<engine::Material> Colour(const char* shader, engine::Color c) {
+        auto m = engine::Material::Create(shader, shader);
+        m->color = c;
+        return m;
+    }
 
     fs::path savedRoot, out;
     std::vector<std::string> openLog;  // console lines written while the window opened
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;
 };
+
+int Brightness(Pixel p) { return p.r + p.g + p.b; }
 
 void ExpectNear(Pixel p, Pixel want, const char* what) {
     EXPECT_NEAR(p.r, want.r, 8) << what;
@@ -193,6 +233,81 @@ TEST_F(WindowedBackend, ACaptureAtTwiceTheSizeKeepsTheLayout) {
     ExpectNear(At(320, 240), {255, 0, 0}, "cube at the centre");
     ExpectNear(At(600, 400), {0, 0, 255}, "sky at the right");
     EXPECT_EQ(engine::Screen::width, 320) << "the screen size is the window's again after the capture";
+}
+
+// A 20 x 20 m terrain whose left half is flat and whose right half climbs 10 m, under a sun
+// straight overhead, seen from above.
+engine::TerrainCollider* MakeTerrain(std::shared_ptr<engine::Material> material) {
+    engine::GameObject* g = engine::CreateGameObject("Hills");
+    g->SetActive(false);  // the collider builds its shape once the heights are in
+    g->transform().SetPosition({-10, 0, 0});
+    auto* t = g->AddComponent<engine::TerrainCollider>();
+    t->resolution = 9;
+    t->size = {20, 10, 20};
+    for (int z = 0; z < 9; ++z)
+        for (int x = 0; x < 9; ++x) t->heights.push_back(x <= 4 ? 0.0f : static_cast<float>(x - 4) / 4);
+    auto* r = g->AddComponent<engine::MeshRenderer>();
+    r->mesh = engine::MeshRenderer::kTerrain;
+    r->SetSharedMaterial(std::move(material));
+    g->SetActive(true);
+    engine::GameObject* sun = engine::CreateGameObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    return t;
+}
+
+TEST_F(WindowedBackend, TerrainIsDrawnFromItsHeightsAndItsSlopesAreLitLessThanItsFlats) {
+    engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
+    auto* terrain = MakeTerrain(Colour("Standard", {0.5f, 0.5f, 0.5f, 1}));
+    Capture(1);
+    // Overhead sun: the flat gets ambient 0.2 + 1 of the grey, the 45-degree slope 0.2 + 0.71.
+    ExpectNear(Seen(*cam, {-5, 0, 10}), {153, 153, 153}, "flat ground");
+    const Pixel slope = Seen(*cam, {5, 5, 10});
+    EXPECT_NEAR(slope.r, 116, 10) << "sloped ground";
+    ExpectNear(At(160, 3), {0, 0, 255}, "beyond the far edge");
+    ExpectNear(At(160, 236), {0, 0, 255}, "before the near edge");
+
+    std::fill(terrain->heights.begin(), terrain->heights.end(), 0.0f);
+    Capture(1);
+    ExpectNear(Seen(*cam, {5, 0, 10}), {153, 153, 153}, "flattened: the mesh follows the new heights");
+}
+
+TEST_F(WindowedBackend, TerrainColoursRunFromTheMaterialColourUpToSnow) {
+    engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
+    auto m = Colour("Unlit", {0, 1, 0, 1});
+    m->SetColor("_RockColor", {0.5f, 0.5f, 0.5f, 1});
+    m->SetColor("_SnowColor", {1, 1, 1, 1});
+    MakeTerrain(m);
+    Capture(1);
+    ExpectNear(Seen(*cam, {-5, 0, 10}), {0, 255, 0}, "grass on the low flat");
+    ExpectNear(Seen(*cam, {5, 5, 10}), {128, 128, 128}, "rock half way up");
+    const Pixel top = Seen(*cam, {9.5f, 9.5f, 10});
+    EXPECT_GT(top.r, 200) << "snow near the top";
+    EXPECT_GT(top.b, 200) << "snow near the top";
+}
+
+TEST_F(WindowedBackend, ATerrainWithoutHeightsIsOneErrorNamingItAndTheRestDraws) {
+    MakeCamera({0, 0, 0});
+    MakeMesh("Cube", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
+    engine::GameObject* g = engine::CreateGameObject("Bare");
+    g->SetActive(false);
+    g->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::kTerrain;
+    g->SetActive(true);
+    MakeMesh("Odd", "Cube", {0, 3, 5}, {1, 1, 1}, Colour("NoSuchKind", {1, 1, 1, 1}));
+    enginetest::LogCapture log;
+    log.Start();
+    Capture(1);
+    Capture(1);
+    std::vector<std::string> bare, odd;
+    for (const std::string& l : log.lines) {
+        if (l.find("Bare") != std::string::npos) bare.push_back(l);
+        if (l.find("NoSuchKind") != std::string::npos) odd.push_back(l);
+    }
+    ASSERT_EQ(bare.size(), 1u) << "once, not every frame";
+    EXPECT_NE(bare[0].find("TerrainCollider"), std::string::npos) << bare[0];
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_NE(odd[0].find("Odd"), std::string::npos) << odd[0];
+    ExpectNear(At(160, 120), {255, 0, 0}, "the rest still draws");
 }
 
 } // namespace
