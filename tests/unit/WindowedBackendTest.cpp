@@ -310,4 +310,120 @@ TEST_F(WindowedBackend, ATerrainWithoutHeightsIsOneErrorNamingItAndTheRestDraws)
     ExpectNear(At(160, 120), {255, 0, 0}, "the rest still draws");
 }
 
+TEST_F(WindowedBackend, AParticleShowsItsColourWhereItProjects) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    engine::GameObject* g = engine::CreateGameObject("Smoke");
+    g->transform().SetPosition({1, 0.5f, 5});
+    auto* ps = g->AddComponent<engine::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 0.6f;
+    ps->startLifetime = 100;
+    ps->startColor = {0, 1, 0, 1};
+    ps->Emit(1);
+    Capture(1);
+    ExpectNear(Seen(*cam, {1, 0.5f, 5}), {0, 255, 0}, "the particle");
+    ExpectNear(Seen(*cam, {1.5f, 0.5f, 5}), {0, 0, 255}, "beside it");
+    ExpectNear(At(160, 120), {0, 0, 255}, "the centre");
+}
+
+TEST_F(WindowedBackend, ATracerLineCoversThePixelsAlongIt) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    auto* line = engine::CreateGameObject("Tracer")->AddComponent<engine::LineRenderer>();
+    line->SetPosition(0, {-3, -1, 10});
+    line->SetPosition(1, {3, 1, 10});
+    line->width = 0.15f;
+    line->color = {1, 1, 0, 1};
+    Capture(1);
+    for (float t : {0.1f, 0.5f, 0.9f})
+        ExpectNear(Seen(*cam, engine::Vector3::Lerp({-3, -1, 10}, {3, 1, 10}, t)), {255, 255, 0}, "on the line");
+    ExpectNear(Seen(*cam, {0, 1, 10}), {0, 0, 255}, "off the line");
+}
+
+TEST_F(WindowedBackend, ATransparentQuadBlendsWithWhatIsBehindItAndAFlashAddsItsTint) {
+    MakeCamera({0, 0, 0}, {}, {0, 1, 0, 1});
+    MakeMesh("Behind", "Cube", {0, 0, 8}, {1, 1, 1}, Colour("Unlit", {1, 0, 0, 1}));
+    MakeMesh("Glass", "Quad", {0, 0, 5}, {2, 2, 1}, Colour("Unlit/Transparent", {0, 0, 1, 0.5f}));
+    auto flash = engine::Material::Create("flash", "Particles/Additive");
+    flash->SetColor("_TintColor", {1, 0, 0, 0.5f});
+    MakeMesh("Flash", "Quad", {2.5f, 0, 5}, {1, 1, 1}, flash);
+    Capture(1);
+    ExpectNear(At(160, 120), {128, 0, 128}, "half blue over the red cube");
+    ExpectNear(At(160, 120 - 40), {0, 128, 128}, "half blue over the background");
+    ExpectNear(At(160 + 104, 120), {128, 255, 0}, "half red added to the background");
+}
+
+TEST_F(WindowedBackend, AnOutlineMaterialShowsThroughAWall) {
+    MakeCamera({0, 0, 0});
+    MakeMesh("Wall", "Cube", {0, 0, 5}, {4, 4, 0.5f}, Colour("Unlit", {0.5f, 0.5f, 0.5f, 1}));
+    auto* target = MakeMesh("Target", "Cube", {0, 0, 10}, {1, 1, 1}, Colour("Unlit", {1, 0, 0, 1}));
+    Capture(1);
+    ExpectNear(At(160, 120), {128, 128, 128}, "hidden behind the wall");
+    auto outline = engine::Material::Create("outline", "Outline");
+    outline->SetColor("_OutlineColor", {1, 1, 0, 1});
+    target->SetSharedMaterial(outline);
+    Capture(1);
+    ExpectNear(At(160, 120), {255, 255, 0}, "the outline through the wall");
+    ExpectNear(At(160, 120 - 40), {128, 128, 128}, "the wall around it");
+}
+
+TEST_F(WindowedBackend, AClearDepthOnlyCameraDrawsOverThePictureBelow) {
+    MakeCamera({0, 0, 0});
+    MakeMesh("Near", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
+    // The bullet's view, far away, with a small cube farther from it than the red one is from the main camera.
+    engine::Camera* bullet = MakeCamera({100, 0, 0}, {}, {1, 1, 1, 1});
+    bullet->gameObject().tag = "Untagged";
+    bullet->depth = 1;
+    bullet->clearDepthOnly = true;
+    MakeMesh("Far", "Cube", {100, 0, 10}, {1, 1, 1}, Colour("Unlit", {0, 1, 0, 1}));
+    Capture(1);
+    ExpectNear(At(160, 120), {0, 255, 0}, "the overlay's cube, over the nearer red one");
+    ExpectNear(At(160, 120 - 35), {255, 0, 0}, "the picture below is kept");
+    ExpectNear(At(300, 200), {0, 0, 255}, "the main camera's background, not the overlay's");
+}
+
+TEST_F(WindowedBackend, NarrowingTheFieldOfViewMagnifiesAndTheNearPlaneClips) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    MakeMesh("Cube", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
+    Capture(1);
+    ExpectNear(At(160, 120 - 60), {0, 0, 255}, "beside the cube at 60 degrees");
+    cam->fieldOfView = 20;
+    Capture(1);
+    ExpectNear(At(160, 120 - 60), {255, 0, 0}, "the zoomed cube fills more of the view");
+    cam->nearClipPlane = 6.5f;
+    Capture(1);
+    ExpectNear(At(160, 120), {0, 0, 255}, "in front of the near plane nothing draws");
+}
+
+TEST_F(WindowedBackend, TheSkyMaterialIsAGradientFromHorizonToZenith) {
+    MakeCamera({0, 0, 0}, {-20, 0, 0});  // looking a little up
+    auto sky = engine::Material::Create("day", "Skybox/Gradient");
+    sky->SetColor("_HorizonColor", {1, 1, 1, 1});
+    sky->SetColor("_ZenithColor", {0, 0, 1, 1});
+    engine::RenderSettings::skybox = sky;
+    Capture(1);
+    const Pixel top = At(160, 2), low = At(160, 230);
+    EXPECT_GT(low.r, 200) << "near the horizon";
+    EXPECT_LT(top.r, low.r - 80) << "bluer toward the zenith";
+    EXPECT_GT(top.b, 240);
+}
+
+TEST_F(WindowedBackend, ANightSkyHasStars) {
+    MakeCamera({0, 0, 0}, {-60, 0, 0});
+    auto sky = engine::Material::Create("night", "Skybox/Night");
+    sky->SetColor("_ZenithColor", {0, 0, 0.05f, 1});
+    sky->SetColor("_HorizonColor", {0, 0, 0.1f, 1});
+    engine::RenderSettings::skybox = sky;
+    auto bright = [&] {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += Brightness(At(x, y)) > 300 ? 1 : 0;
+        return n;
+    };
+    Capture(1);
+    EXPECT_GT(bright(), 5) << "stars";
+    sky->SetFloat("_StarDensity", 0);
+    Capture(1);
+    EXPECT_EQ(bright(), 0) << "no stars when the material says none";
+}
+
 } // namespace
