@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -280,7 +281,7 @@ Look LookOf(const engine::Material& m) {
         return look;
     }
     if (has({"additive"})) look.blend = Blend::Additive;
-    else if (has({"transparent", "fade", "alpha", "particle"}) || m.color.a < 1.0f) look.blend = Blend::Alpha;
+    else if (has({"transparent", "fade", "alpha", "particle"})) look.blend = Blend::Alpha;
     look.lit = !has({"unlit", "particle", "skybox", "additive", "sprite", "ui/"});
     return look;
 }
@@ -293,7 +294,7 @@ const Color* Property(const engine::Material& m, const char* name) {
 // Particle-style shaders tint with "_TintColor" rather than "_Color"; outlines prefer "_OutlineColor".
 Color SurfaceColor(const engine::Material& m) {
     if (m.shader != "Standard") {
-        if (LookOf(m).blend == Blend::Outline)
+        if (Property(m, "_OutlineColor") && LookOf(m).blend == Blend::Outline)
             if (const Color* c = Property(m, "_OutlineColor")) return *c;
         if (const Color* c = Property(m, "_TintColor")) return *c;
     }
@@ -312,6 +313,7 @@ struct GlRenderer::Impl {
     std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
     std::map<std::string, GLuint> fontAtlases;
     std::set<std::string> warnedMeshes, reported;
+    std::map<std::string, Look, std::less<>> looks;
     std::vector<float> scratch, fx;
 
     GLint Loc(GLuint p, const char* name) const { return glGetUniformLocation(p, name); }
@@ -419,9 +421,17 @@ struct GlRenderer::Impl {
 
     struct TerrainMesh {
         GpuMesh mesh;
-        uint64_t key = 0;  // what it was built from
+        // What it was built from, compared each frame: a flat copy compares faster than it hashes.
+        int resolution = 0;
+        Vector3 size;
+        std::vector<float> heights;
         float minY = 0, maxY = 0;  // local heights of its lowest and highest vertex
         bool seen = false;
+
+        bool BuiltFrom(const engine::TerrainCollider& t) const {
+            return mesh.vao && resolution == t.resolution && size == t.size && heights.size() == t.heights.size() &&
+                   std::memcmp(heights.data(), t.heights.data(), heights.size() * sizeof(float)) == 0;
+        }
     };
 
     struct Item {
@@ -436,18 +446,6 @@ struct GlRenderer::Impl {
     // One console error per object and cause, not one a frame.
     void ErrorOnce(const std::string& message) {
         if (reported.insert(message).second) engine::Debug::LogError(message);
-    }
-
-    static uint64_t TerrainKey(const engine::TerrainCollider& t) {
-        uint64_t h = 1469598103934665603ull;
-        auto mix = [&](const void* data, size_t n) {
-            const auto* b = static_cast<const unsigned char*>(data);
-            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        };
-        mix(&t.resolution, sizeof t.resolution);
-        mix(&t.size, sizeof t.size);
-        if (!t.heights.empty()) mix(t.heights.data(), t.heights.size() * sizeof(float));
-        return h;
     }
 
     // The grid mesh of a heightfield, as the collider reads it: row z, column x, heights 0..1 of size.y.
@@ -507,11 +505,12 @@ struct GlRenderer::Impl {
         }
         TerrainMesh& m = terrains[t];
         m.seen = true;
-        const uint64_t key = TerrainKey(*t);
-        if (m.mesh.vao && m.key == key) return &m;
+        if (m.BuiltFrom(*t)) return &m;
         Free(m.mesh);
         m.mesh = UploadData(TerrainData(*t, m.minY, m.maxY), GL_STATIC_DRAW);
-        m.key = key;
+        m.resolution = t->resolution;
+        m.size = t->size;
+        m.heights = t->heights;
         return &m;
     }
 
@@ -528,8 +527,12 @@ struct GlRenderer::Impl {
         }
     }
 
+    // Shader names are few; each is read once.
     Look LookFor(const engine::Material& m, const engine::GameObject& g) {
-        Look look = LookOf(m);
+        auto it = looks.find(m.shader);
+        if (it == looks.end()) it = looks.emplace(m.shader, LookOf(m)).first;
+        Look look = it->second;
+        if (look.blend == Blend::Opaque && m.color.a < 1.0f) look.blend = Blend::Alpha;
         if (!look.known)
             ErrorOnce("MeshRenderer on " + g.path() + ": material '" + m.name + "' names an unknown shader kind '" +
                       m.shader + "'; drawn as Standard");
@@ -602,7 +605,7 @@ struct GlRenderer::Impl {
                     // A renderer on the emitter's object tints its particles and may make them additive.
                     Color tint = Color::white();
                     bool additive = false;
-                    if (auto* r = g.GetComponent<engine::MeshRenderer>(); r && r->sharedMaterial()) {
+                    if (auto* r = g.GetComponent<engine::Renderer>(); r && r->sharedMaterial()) {
                         tint = SurfaceColor(*r->sharedMaterial());
                         additive = LookFor(*r->sharedMaterial(), g).blend == Blend::Additive;
                     }
@@ -809,7 +812,9 @@ struct GlRenderer::Impl {
             glUniform3f(Loc(sceneProgram, "uRockColor"), r.r, r.g, r.b);
             glUniform3f(Loc(sceneProgram, "uSnowColor"), s.r, s.g, s.b);
         }
-        glBindTexture(GL_TEXTURE_2D, Texture(i.material->mainTexture, "material " + i.material->name));
+        glBindTexture(GL_TEXTURE_2D, i.material->mainTexture.empty()
+                                         ? white
+                                         : Texture(i.material->mainTexture, "material " + i.material->name));
         glBindVertexArray(i.mesh->vao);
         glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
