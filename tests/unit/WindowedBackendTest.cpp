@@ -286,25 +286,32 @@ TEST_F(WindowedBackend, TerrainColoursRunFromTheMaterialColourUpToSnow) {
     EXPECT_GT(top.b, 200) << "snow near the top";
 }
 
-TEST_F(WindowedBackend, ATerrainWithoutHeightsIsOneErrorNamingItAndTheRestDraws) {
+TEST_F(WindowedBackend, ATerrainWithoutHeightsOrAnUnknownShaderIsOneErrorNamingTheObject) {
+    enginetest::LogCapture log;
+    log.Start();
     MakeCamera({0, 0, 0});
     MakeMesh("Cube", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
     engine::GameObject* g = engine::CreateGameObject("Bare");
     g->SetActive(false);
     g->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::kTerrain;
     g->SetActive(true);
+    engine::GameObject* flat = engine::CreateGameObject("Heightless");
+    flat->SetActive(false);
+    flat->AddComponent<engine::TerrainCollider>();
+    flat->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::kTerrain;
+    flat->SetActive(true);
     MakeMesh("Odd", "Cube", {0, 3, 5}, {1, 1, 1}, Colour("NoSuchKind", {1, 1, 1, 1}));
-    enginetest::LogCapture log;
-    log.Start();
     Capture(1);
     Capture(1);
-    std::vector<std::string> bare, odd;
+    std::vector<std::string> bare, heightless, odd;
     for (const std::string& l : log.lines) {
         if (l.find("Bare") != std::string::npos) bare.push_back(l);
+        if (l.find("Heightless") != std::string::npos) heightless.push_back(l);
         if (l.find("NoSuchKind") != std::string::npos) odd.push_back(l);
     }
     ASSERT_EQ(bare.size(), 1u) << "once, not every frame";
     EXPECT_NE(bare[0].find("TerrainCollider"), std::string::npos) << bare[0];
+    EXPECT_EQ(heightless.size(), 1u) << "the collider's own report, not another from the renderer";
     ASSERT_EQ(odd.size(), 1u);
     EXPECT_NE(odd[0].find("Odd"), std::string::npos) << odd[0];
     ExpectNear(At(160, 120), {255, 0, 0}, "the rest still draws");

@@ -497,12 +497,9 @@ struct GlRenderer::Impl {
             return nullptr;
         }
         const size_t want = t->resolution >= 2 ? static_cast<size_t>(t->resolution) * t->resolution : 0;
-        if (want == 0 || t->heights.size() != want || !(t->size.x > 0 && t->size.z > 0 && t->size.y >= 0)) {
-            ErrorOnce("MeshRenderer on " + g.path() + ": the TerrainCollider has " + std::to_string(t->heights.size()) +
-                      " heights for resolution " + std::to_string(t->resolution) +
-                      " (needs resolution x resolution, at least 2 x 2, and a positive size); not drawn");
+        // The collider itself reports bad heights, naming the object; a second line would only repeat it.
+        if (want == 0 || t->heights.size() != want || !(t->size.x > 0 && t->size.z > 0 && t->size.y >= 0))
             return nullptr;
-        }
         TerrainMesh& m = terrains[t];
         m.seen = true;
         if (m.BuiltFrom(*t)) return &m;
