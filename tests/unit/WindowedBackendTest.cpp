@@ -327,8 +327,20 @@ TEST_F(WindowedBackend, AParticleShowsItsColourWhereItProjects) {
     ps->startLifetime = 100;
     ps->startColor = {0, 1, 0, 1};
     ps->Emit(1);
+    // A renderer beside an emitter tints its particles, as the muzzle smoke's "_TintColor" does.
+    engine::GameObject* puff = engine::CreateGameObject("Puff");
+    puff->transform().SetPosition({-1, 0, 5});
+    auto* white = puff->AddComponent<engine::ParticleSystem>();
+    white->startSpeed = 0;
+    white->startSize = 0.6f;
+    white->startLifetime = 100;
+    auto smoke = engine::Material::Create("smoke", "Transparent");
+    smoke->SetColor("_TintColor", {1, 0, 0, 1});
+    puff->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(smoke);
+    white->Emit(1);
     Capture(1);
     ExpectNear(Seen(*cam, {1, 0.5f, 5}), {0, 255, 0}, "the particle");
+    ExpectNear(Seen(*cam, {-1, 0, 5}), {255, 0, 0}, "a white particle in the renderer's tint");
     ExpectNear(Seen(*cam, {1.5f, 0.5f, 5}), {0, 0, 255}, "beside it");
     ExpectNear(At(160, 120), {0, 0, 255}, "the centre");
 }
