@@ -272,7 +272,7 @@ Look LookOf(const engine::Material& m) {
         return std::any_of(words.begin(), words.end(), [&](const char* w) { return s.find(w) != std::string::npos; });
     };
     Look look;
-    look.known = has({"standard", "diffuse", "specular", "lit", "transparent", "fade", "cutout", "alpha", "additive",
+    look.known = has({"standard", "diffuse", "lit", "transparent", "fade", "cutout", "alpha", "additive",
                       "particle", "outline", "silhouette", "seethrough", "see-through", "xray", "skybox", "sprite",
                       "mobile", "legacy", "bumped", "ui/", "tint"});
     if (has({"outline", "silhouette", "seethrough", "see-through", "xray"})) {
