@@ -12,11 +12,18 @@
 #include <SDL.h>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/audio/AudioMixer.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/LineRenderer.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/RenderSettings.h"
 
 #define STB_IMAGE_STATIC
@@ -86,12 +93,45 @@ protected:
         const size_t i = (static_cast<size_t>(y) * width + x) * 3;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
+    // The pixel where cam sees a world point.
+    Pixel Seen(const engine::Camera& cam, engine::Vector3 world) const {
+        const engine::Vector3 sp = cam.WorldToScreenPoint(world);
+        return At(static_cast<int>(sp.x), height - 1 - static_cast<int>(sp.y));
+    }
+
+    // A camera at position looking along the Euler angles, over a flat background.
+    static engine::Camera* MakeCamera(engine::Vector3 position, engine::Vector3 euler = {},
+                                      engine::Color background = {0, 0, 1, 1}) {
+        engine::GameObject* g = engine::CreateGameObject("Camera");
+        g->tag = "MainCamera";
+        g->transform().SetPositionAndRotation(position, engine::Quaternion::Euler(euler));
+        auto* cam = g->AddComponent<engine::Camera>();
+        cam->backgroundColor = background;
+        return cam;
+    }
+    static engine::MeshRenderer* MakeMesh(const char* name, const char* mesh, engine::Vector3 position,
+                                          engine::Vector3 scale, std::shared_ptr<engine::Material> material) {
+        engine::GameObject* g = engine::CreateGameObject(name);
+        g->transform().SetPosition(position);
+        g->transform().SetLocalScale(scale);
+        auto* r = g->AddComponent<engine::MeshRenderer>();
+        r->mesh = mesh;
+        r->SetSharedMaterial(std::move(material));
+        return r;
+    }
+    static std::shared_ptr<engine::Material> Colour(const char* shader, engine::Color c) {
+        auto m = engine::Material::Create(shader, shader);
+        m->color = c;
+        return m;
+    }
 
     fs::path savedRoot, out;
     std::vector<std::string> openLog;  // console lines written while the window opened
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;
 };
+
+int Brightness(Pixel p) { return p.r + p.g + p.b; }
 
 void ExpectNear(Pixel p, Pixel want, const char* what) {
     EXPECT_NEAR(p.r, want.r, 8) << what;
@@ -193,6 +233,216 @@ TEST_F(WindowedBackend, ACaptureAtTwiceTheSizeKeepsTheLayout) {
     ExpectNear(At(320, 240), {255, 0, 0}, "cube at the centre");
     ExpectNear(At(600, 400), {0, 0, 255}, "sky at the right");
     EXPECT_EQ(engine::Screen::width, 320) << "the screen size is the window's again after the capture";
+}
+
+// A 20 x 20 m terrain whose left half is flat and whose right half climbs 10 m, under a sun
+// straight overhead, seen from above.
+engine::TerrainCollider* MakeTerrain(std::shared_ptr<engine::Material> material) {
+    engine::GameObject* g = engine::CreateGameObject("Hills");
+    g->SetActive(false);  // the collider builds its shape once the heights are in
+    g->transform().SetPosition({-10, 0, 0});
+    auto* t = g->AddComponent<engine::TerrainCollider>();
+    t->resolution = 9;
+    t->size = {20, 10, 20};
+    for (int z = 0; z < 9; ++z)
+        for (int x = 0; x < 9; ++x) t->heights.push_back(x <= 4 ? 0.0f : static_cast<float>(x - 4) / 4);
+    auto* r = g->AddComponent<engine::MeshRenderer>();
+    r->mesh = engine::MeshRenderer::kTerrain;
+    r->SetSharedMaterial(std::move(material));
+    g->SetActive(true);
+    engine::GameObject* sun = engine::CreateGameObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    return t;
+}
+
+TEST_F(WindowedBackend, TerrainIsDrawnFromItsHeightsAndItsSlopesAreLitLessThanItsFlats) {
+    engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
+    auto* terrain = MakeTerrain(Colour("Standard", {0.5f, 0.5f, 0.5f, 1}));
+    Capture(1);
+    // Overhead sun: the flat gets ambient 0.2 + 1 of the grey, the 45-degree slope 0.2 + 0.71.
+    ExpectNear(Seen(*cam, {-5, 0, 10}), {153, 153, 153}, "flat ground");
+    const Pixel slope = Seen(*cam, {5, 5, 10});
+    EXPECT_NEAR(slope.r, 116, 10) << "sloped ground";
+    ExpectNear(At(160, 3), {0, 0, 255}, "beyond the far edge");
+    ExpectNear(At(160, 236), {0, 0, 255}, "before the near edge");
+
+    std::fill(terrain->heights.begin(), terrain->heights.end(), 0.0f);
+    Capture(1);
+    ExpectNear(Seen(*cam, {5, 0, 10}), {153, 153, 153}, "flattened: the mesh follows the new heights");
+}
+
+TEST_F(WindowedBackend, TerrainColoursRunFromTheMaterialColourUpToSnow) {
+    engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
+    auto m = Colour("Unlit", {0, 1, 0, 1});
+    m->SetColor("_RockColor", {0.5f, 0.5f, 0.5f, 1});
+    m->SetColor("_SnowColor", {1, 1, 1, 1});
+    MakeTerrain(m);
+    Capture(1);
+    ExpectNear(Seen(*cam, {-5, 0, 10}), {0, 255, 0}, "grass on the low flat");
+    ExpectNear(Seen(*cam, {5, 5, 10}), {128, 128, 128}, "rock half way up");
+    const Pixel top = Seen(*cam, {9.5f, 9.5f, 10});
+    EXPECT_GT(top.r, 200) << "snow near the top";
+    EXPECT_GT(top.b, 200) << "snow near the top";
+}
+
+TEST_F(WindowedBackend, ATerrainWithoutHeightsOrAnUnknownShaderIsOneErrorNamingTheObject) {
+    enginetest::LogCapture log;
+    log.Start();
+    MakeCamera({0, 0, 0});
+    MakeMesh("Cube", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
+    engine::GameObject* g = engine::CreateGameObject("Bare");
+    g->SetActive(false);
+    g->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::kTerrain;
+    g->SetActive(true);
+    engine::GameObject* flat = engine::CreateGameObject("Heightless");
+    flat->SetActive(false);
+    flat->AddComponent<engine::TerrainCollider>();
+    flat->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::kTerrain;
+    flat->SetActive(true);
+    MakeMesh("Odd", "Cube", {0, 3, 5}, {1, 1, 1}, Colour("NoSuchKind", {1, 1, 1, 1}));
+    Capture(1);
+    Capture(1);
+    std::vector<std::string> bare, heightless, odd;
+    for (const std::string& l : log.lines) {
+        if (l.find("Bare") != std::string::npos) bare.push_back(l);
+        if (l.find("Heightless") != std::string::npos) heightless.push_back(l);
+        if (l.find("NoSuchKind") != std::string::npos) odd.push_back(l);
+    }
+    ASSERT_EQ(bare.size(), 1u) << "once, not every frame";
+    EXPECT_NE(bare[0].find("TerrainCollider"), std::string::npos) << bare[0];
+    EXPECT_EQ(heightless.size(), 1u) << "the collider's own report, not another from the renderer";
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_NE(odd[0].find("Odd"), std::string::npos) << odd[0];
+    ExpectNear(At(160, 120), {255, 0, 0}, "the rest still draws");
+}
+
+TEST_F(WindowedBackend, AParticleShowsItsColourWhereItProjects) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    engine::GameObject* g = engine::CreateGameObject("Smoke");
+    g->transform().SetPosition({1, 0.5f, 5});
+    auto* ps = g->AddComponent<engine::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 0.6f;
+    ps->startLifetime = 100;
+    ps->startColor = {0, 1, 0, 1};
+    ps->Emit(1);
+    // A renderer beside an emitter tints its particles, as the muzzle smoke's "_TintColor" does.
+    engine::GameObject* puff = engine::CreateGameObject("Puff");
+    puff->transform().SetPosition({-1, 0, 5});
+    auto* white = puff->AddComponent<engine::ParticleSystem>();
+    white->startSpeed = 0;
+    white->startSize = 0.6f;
+    white->startLifetime = 100;
+    auto smoke = engine::Material::Create("smoke", "Transparent");
+    smoke->SetColor("_TintColor", {1, 0, 0, 1});
+    puff->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(smoke);
+    white->Emit(1);
+    Capture(1);
+    ExpectNear(Seen(*cam, {1, 0.5f, 5}), {0, 255, 0}, "the particle");
+    ExpectNear(Seen(*cam, {-1, 0, 5}), {255, 0, 0}, "a white particle in the renderer's tint");
+    ExpectNear(Seen(*cam, {1.5f, 0.5f, 5}), {0, 0, 255}, "beside it");
+    ExpectNear(At(160, 120), {0, 0, 255}, "the centre");
+}
+
+TEST_F(WindowedBackend, ATracerLineCoversThePixelsAlongIt) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    auto* line = engine::CreateGameObject("Tracer")->AddComponent<engine::LineRenderer>();
+    line->SetPosition(0, {-3, -1, 10});
+    line->SetPosition(1, {3, 1, 10});
+    line->width = 0.15f;
+    line->color = {1, 1, 0, 1};
+    Capture(1);
+    for (float t : {0.1f, 0.5f, 0.9f})
+        ExpectNear(Seen(*cam, engine::Vector3::Lerp({-3, -1, 10}, {3, 1, 10}, t)), {255, 255, 0}, "on the line");
+    ExpectNear(Seen(*cam, {0, 1, 10}), {0, 0, 255}, "off the line");
+}
+
+TEST_F(WindowedBackend, ATransparentQuadBlendsWithWhatIsBehindItAndAFlashAddsItsTint) {
+    MakeCamera({0, 0, 0}, {}, {0, 1, 0, 1});
+    MakeMesh("Behind", "Cube", {0, 0, 8}, {1, 1, 1}, Colour("Unlit", {1, 0, 0, 1}));
+    MakeMesh("Glass", "Quad", {0, 0, 5}, {2, 2, 1}, Colour("Unlit/Transparent", {0, 0, 1, 0.5f}));
+    auto flash = engine::Material::Create("flash", "Particles/Additive");
+    flash->SetColor("_TintColor", {1, 0, 0, 0.5f});
+    MakeMesh("Flash", "Quad", {2.5f, 0, 5}, {1, 1, 1}, flash);
+    Capture(1);
+    ExpectNear(At(160, 120), {128, 0, 128}, "half blue over the red cube");
+    ExpectNear(At(160, 120 - 40), {0, 128, 128}, "half blue over the background");
+    ExpectNear(At(160 + 104, 120), {128, 255, 0}, "half red added to the background");
+}
+
+TEST_F(WindowedBackend, AnOutlineMaterialShowsThroughAWall) {
+    MakeCamera({0, 0, 0});
+    MakeMesh("Wall", "Cube", {0, 0, 5}, {4, 4, 0.5f}, Colour("Unlit", {0.5f, 0.5f, 0.5f, 1}));
+    auto* target = MakeMesh("Target", "Cube", {0, 0, 10}, {1, 1, 1}, Colour("Unlit", {1, 0, 0, 1}));
+    Capture(1);
+    ExpectNear(At(160, 120), {128, 128, 128}, "hidden behind the wall");
+    auto outline = engine::Material::Create("outline", "Outline");
+    outline->SetColor("_OutlineColor", {1, 1, 0, 1});
+    target->SetSharedMaterial(outline);
+    Capture(1);
+    ExpectNear(At(160, 120), {255, 255, 0}, "the outline through the wall");
+    ExpectNear(At(160, 120 - 40), {128, 128, 128}, "the wall around it");
+}
+
+TEST_F(WindowedBackend, AClearDepthOnlyCameraDrawsOverThePictureBelow) {
+    MakeCamera({0, 0, 0});
+    MakeMesh("Near", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
+    // The bullet's view, far away, with a small cube farther from it than the red one is from the main camera.
+    engine::Camera* bullet = MakeCamera({100, 0, 0}, {}, {1, 1, 1, 1});
+    bullet->gameObject().tag = "Untagged";
+    bullet->depth = 1;
+    bullet->clearDepthOnly = true;
+    MakeMesh("Far", "Cube", {100, 0, 10}, {1, 1, 1}, Colour("Unlit", {0, 1, 0, 1}));
+    Capture(1);
+    ExpectNear(At(160, 120), {0, 255, 0}, "the overlay's cube, over the nearer red one");
+    ExpectNear(At(160, 120 - 35), {255, 0, 0}, "the picture below is kept");
+    ExpectNear(At(300, 200), {0, 0, 255}, "the main camera's background, not the overlay's");
+}
+
+TEST_F(WindowedBackend, NarrowingTheFieldOfViewMagnifiesAndTheNearPlaneClips) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    MakeMesh("Cube", "Cube", {0, 0, 5}, {2, 2, 2}, Colour("Unlit", {1, 0, 0, 1}));
+    Capture(1);
+    ExpectNear(At(160, 120 - 60), {0, 0, 255}, "beside the cube at 60 degrees");
+    cam->fieldOfView = 20;
+    Capture(1);
+    ExpectNear(At(160, 120 - 60), {255, 0, 0}, "the zoomed cube fills more of the view");
+    cam->nearClipPlane = 6.5f;
+    Capture(1);
+    ExpectNear(At(160, 120), {0, 0, 255}, "in front of the near plane nothing draws");
+}
+
+TEST_F(WindowedBackend, TheSkyMaterialIsAGradientFromHorizonToZenith) {
+    MakeCamera({0, 0, 0}, {-20, 0, 0});  // looking a little up
+    auto sky = engine::Material::Create("day", "Skybox/Gradient");
+    sky->SetColor("_HorizonColor", {1, 1, 1, 1});
+    sky->SetColor("_ZenithColor", {0, 0, 1, 1});
+    engine::RenderSettings::skybox = sky;
+    Capture(1);
+    const Pixel top = At(160, 2), low = At(160, 230);
+    EXPECT_GT(low.r, 200) << "near the horizon";
+    EXPECT_LT(top.r, low.r - 80) << "bluer toward the zenith";
+    EXPECT_GT(top.b, 240);
+}
+
+TEST_F(WindowedBackend, ANightSkyHasStars) {
+    MakeCamera({0, 0, 0}, {-60, 0, 0});
+    auto sky = engine::Material::Create("night", "Skybox/Night");
+    sky->SetColor("_ZenithColor", {0, 0, 0.05f, 1});
+    sky->SetColor("_HorizonColor", {0, 0, 0.1f, 1});
+    engine::RenderSettings::skybox = sky;
+    auto bright = [&] {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += Brightness(At(x, y)) > 300 ? 1 : 0;
+        return n;
+    };
+    Capture(1);
+    EXPECT_GT(bright(), 5) << "stars";
+    sky->SetFloat("_StarDensity", 0);
+    Capture(1);
+    EXPECT_EQ(bright(), 0) << "no stars when the material says none";
 }
 
 } // namespace

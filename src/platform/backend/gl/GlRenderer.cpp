@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "platform/backend/gl/Font.h"
 #include "platform/backend/gl/Meshes.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
@@ -19,8 +22,10 @@
 #include "platform/engine/World.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
+#include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RawImage.h"
@@ -82,9 +87,18 @@ uniform vec3 uCamera;
 uniform bool uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform bool uTerrain;
+uniform vec2 uTerrainY;  // world heights of the lowest and highest ground
+uniform vec3 uRockColor;
+uniform vec3 uSnowColor;
 out vec4 outColor;
 void main() {
     vec4 albedo = uColor * texture(uTex, vUv);
+    if (uTerrain) {
+        float t = clamp((vWorld.y - uTerrainY.x) / max(uTerrainY.y - uTerrainY.x, 1e-3), 0.0, 1.0);
+        vec3 ground = t < 0.5 ? mix(uColor.rgb, uRockColor, t * 2.0) : mix(uRockColor, uSnowColor, t * 2.0 - 1.0);
+        albedo.rgb = ground * texture(uTex, vUv).rgb;
+    }
     vec3 rgb = albedo.rgb;
     if (uLit) {
         vec3 n = normalize(vNormal);
@@ -97,6 +111,72 @@ void main() {
         rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
     }
     outColor = vec4(rgb, albedo.a);
+}
+)";
+
+// A full-screen triangle; each pixel's view ray comes from the inverse view-projection.
+const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() {
+    vNdc = aPos;
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform float uStars;  // share of sky cells holding a star, 0 for none
+out vec4 outColor;
+float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+void main() {
+    vec4 nearP = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 farP = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 rgb = mix(uHorizon, uZenith, pow(up, 0.5));
+    if (dir.y < 0.0) rgb = uHorizon * mix(1.0, 0.7, clamp(-dir.y * 4.0, 0.0, 1.0));
+    if (uStars > 0.0 && dir.y > 0.0) {
+        vec3 p = dir * 120.0;
+        vec3 cell = floor(p);
+        if (Hash(cell) < uStars) {
+            vec3 centre = cell + 0.5 + (vec3(Hash(cell + 1.0), Hash(cell + 2.0), Hash(cell + 3.0)) - 0.5) * 0.6;
+            float d = length(p - centre);
+            rgb += vec3(smoothstep(0.25, 0.0, d)) * (0.6 + 0.4 * Hash(cell + 4.0));
+        }
+    }
+    outColor = vec4(rgb, 1.0);
+}
+)";
+
+// Particles and lines: world-space quads with a colour each; round sprites fade to their rim.
+const char* kFxVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec3 aShape;  // xy across the quad (-1..1), z 1 for a round sprite
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec3 vShape;
+void main() {
+    vColor = aColor;
+    vShape = aShape;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFxFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in vec3 vShape;
+out vec4 outColor;
+void main() {
+    float a = vColor.a;
+    if (vShape.z > 0.5) a *= smoothstep(1.0, 0.6, length(vShape.xy));
+    outColor = vec4(vColor.rgb, a);
 }
 )";
 
@@ -176,55 +256,79 @@ struct Light {
     Color color;
 };
 
-bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
+// How a material's shader kind is drawn.
+enum class Blend { Opaque, Alpha, Additive, Outline };
+struct Look {
+    Blend blend = Blend::Opaque;
+    bool lit = true;
+    bool known = true;
+};
 
-bool IsTransparent(const engine::Material& m) {
-    return Contains(m.shader, "Transparent") || Contains(m.shader, "Particle") || Contains(m.shader, "Fade") ||
-           m.color.a < 1.0f;
+// Shader names are matched by the words in them ("Particles/Additive", "Legacy Shaders/Transparent/Diffuse").
+Look LookOf(const engine::Material& m) {
+    std::string s = m.shader;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto has = [&](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&](const char* w) { return s.find(w) != std::string::npos; });
+    };
+    Look look;
+    look.known = has({"standard", "diffuse", "lit", "transparent", "fade", "cutout", "alpha", "additive",
+                      "particle", "outline", "silhouette", "seethrough", "see-through", "xray", "skybox", "sprite",
+                      "mobile", "legacy", "bumped", "ui/", "tint"});
+    if (has({"outline", "silhouette", "seethrough", "see-through", "xray"})) {
+        look.blend = Blend::Outline;
+        look.lit = false;
+        return look;
+    }
+    if (has({"additive"})) look.blend = Blend::Additive;
+    else if (has({"transparent", "fade", "alpha", "particle"})) look.blend = Blend::Alpha;
+    look.lit = !has({"unlit", "particle", "skybox", "additive", "sprite", "ui/"});
+    return look;
 }
 
-bool IsUnlit(const engine::Material& m) {
-    return Contains(m.shader, "Unlit") || Contains(m.shader, "Particle") || Contains(m.shader, "Skybox");
+const Color* Property(const engine::Material& m, const char* name) {
+    auto it = m.colors().find(name);
+    return it == m.colors().end() ? nullptr : &it->second;
 }
 
-// Particle-style shaders tint with "_TintColor" rather than "_Color".
+// Particle-style shaders tint with "_TintColor" rather than "_Color"; outlines prefer "_OutlineColor".
 Color SurfaceColor(const engine::Material& m) {
     if (m.shader != "Standard") {
-        auto it = m.colors().find("_TintColor");
-        if (it != m.colors().end()) return it->second;
+        if (Property(m, "_OutlineColor") && LookOf(m).blend == Blend::Outline)
+            if (const Color* c = Property(m, "_OutlineColor")) return *c;
+        if (const Color* c = Property(m, "_TintColor")) return *c;
     }
     return m.color;
 }
 
-
 } // namespace
 
 struct GlRenderer::Impl {
-    GLuint sceneProgram = 0, uiProgram = 0;
+    static constexpr int kFxStride = 10;  // position 3, colour 4, shape 3
+    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, fxProgram = 0;
     std::map<std::string, GpuMesh, std::less<>> meshes;
-    GLuint uiVao = 0, uiVbo = 0;
+    GLuint uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0, fxVao = 0, fxVbo = 0;
     GLuint white = 0;
     std::map<std::string, GLuint> textures;  // 0 for files that failed
     std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
     std::map<std::string, GLuint> fontAtlases;
-    std::set<std::string> warnedMeshes;
-    std::vector<float> scratch;
+    std::set<std::string> warnedMeshes, reported;
+    std::map<std::string, Look, std::less<>> looks;
+    std::vector<float> scratch, fx;
 
     GLint Loc(GLuint p, const char* name) const { return glGetUniformLocation(p, name); }
 
-    void Upload(const std::string& name) {
-        MeshData d = MakePrimitive(name);
+    static GpuMesh UploadData(const MeshData& d, GLenum usage) {
         GpuMesh g;
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(), usage);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
-                     d.indices.data(), GL_STATIC_DRAW);
+                     d.indices.data(), usage);
         const GLsizei stride = MeshData::kStride * sizeof(float);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -234,8 +338,17 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(d.indices.size());
-        meshes[name] = g;
+        return g;
     }
+
+    static void Free(GpuMesh& m) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+        m = GpuMesh{};
+    }
+
+    void Upload(const std::string& name) { meshes[name] = UploadData(MakePrimitive(name), GL_STATIC_DRAW); }
 
     GLuint MakeTexture(int w, int h, GLenum format, const unsigned char* pixels) {
         GLuint t = 0;
@@ -306,12 +419,251 @@ struct GlRenderer::Impl {
         return sun;
     }
 
+    struct TerrainMesh {
+        GpuMesh mesh;
+        // What it was built from, compared each frame: a flat copy compares faster than it hashes.
+        int resolution = 0;
+        Vector3 size;
+        std::vector<float> heights;
+        float minY = 0, maxY = 0;  // local heights of its lowest and highest vertex
+        bool seen = false;
+
+        bool BuiltFrom(const engine::TerrainCollider& t) const {
+            return mesh.vao && resolution == t.resolution && size == t.size && heights.size() == t.heights.size() &&
+                   std::memcmp(heights.data(), t.heights.data(), heights.size() * sizeof(float)) == 0;
+        }
+    };
+
     struct Item {
         engine::MeshRenderer* renderer;
         const GpuMesh* mesh;
         std::shared_ptr<engine::Material> material;
         float depth;
+        Look look;
+        const TerrainMesh* terrain = nullptr;
     };
+
+    // One console error per object and cause, not one a frame.
+    void ErrorOnce(const std::string& message) {
+        if (reported.insert(message).second) engine::Debug::LogError(message);
+    }
+
+    // The grid mesh of a heightfield, as the collider reads it: row z, column x, heights 0..1 of size.y.
+    static MeshData TerrainData(const engine::TerrainCollider& t, float& minY, float& maxY) {
+        const int n = t.resolution;
+        const float dx = t.size.x / static_cast<float>(n - 1), dz = t.size.z / static_cast<float>(n - 1);
+        auto height = [&](int x, int z) {
+            x = std::clamp(x, 0, n - 1);
+            z = std::clamp(z, 0, n - 1);
+            const float h = t.heights[static_cast<size_t>(z) * n + x];
+            return std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) * t.size.y : 0.0f;
+        };
+        MeshData d;
+        d.vertices.reserve(static_cast<size_t>(n) * n * MeshData::kStride);
+        minY = t.size.y;
+        maxY = 0;
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                const float y = height(x, z);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+                // Central differences, one-sided at the edges.
+                const float sx = static_cast<float>(std::min(x + 1, n - 1) - std::max(x - 1, 0)) * dx;
+                const float sz = static_cast<float>(std::min(z + 1, n - 1) - std::max(z - 1, 0)) * dz;
+                const Vector3 normal =
+                    Vector3(-(height(x + 1, z) - height(x - 1, z)) / sx, 1, -(height(x, z + 1) - height(x, z - 1)) / sz)
+                        .normalized();
+                const float u = static_cast<float>(x) / static_cast<float>(n - 1);
+                const float v = static_cast<float>(z) / static_cast<float>(n - 1);
+                d.vertices.insert(d.vertices.end(), {static_cast<float>(x) * dx, y, static_cast<float>(z) * dz,
+                                                     normal.x, normal.y, normal.z, u, v});
+            }
+        d.indices.reserve(static_cast<size_t>(n - 1) * (n - 1) * 6);
+        for (int z = 0; z + 1 < n; ++z)
+            for (int x = 0; x + 1 < n; ++x) {
+                const uint32_t a = static_cast<uint32_t>(z * n + x), b = a + 1, c = a + static_cast<uint32_t>(n),
+                               e = c + 1;
+                d.indices.insert(d.indices.end(), {a, c, b, b, c, e});
+            }
+        return d;
+    }
+
+    // The terrain's mesh, built on first sight and again when its heights change; null (with one
+    // error naming the object) when there is nothing to build from.
+    const TerrainMesh* Terrain(const engine::GameObject& g) {
+        const auto* t = g.GetComponent<engine::TerrainCollider>();
+        if (!t) {
+            ErrorOnce("MeshRenderer on " + g.path() + ": mesh Terrain needs a TerrainCollider on the same object; not drawn");
+            return nullptr;
+        }
+        const size_t want = t->resolution >= 2 ? static_cast<size_t>(t->resolution) * t->resolution : 0;
+        // The collider itself reports bad heights, naming the object; a second line would only repeat it.
+        if (want == 0 || t->heights.size() != want || !(t->size.x > 0 && t->size.z > 0 && t->size.y >= 0))
+            return nullptr;
+        TerrainMesh& m = terrains[t];
+        m.seen = true;
+        if (m.BuiltFrom(*t)) return &m;
+        Free(m.mesh);
+        m.mesh = UploadData(TerrainData(*t, m.minY, m.maxY), GL_STATIC_DRAW);
+        m.resolution = t->resolution;
+        m.size = t->size;
+        m.heights = t->heights;
+        return &m;
+    }
+
+    // Meshes of terrains no longer drawn are freed after the frame.
+    void DropUnseenTerrains() {
+        for (auto it = terrains.begin(); it != terrains.end();) {
+            if (!it->second.seen) {
+                Free(it->second.mesh);
+                it = terrains.erase(it);
+            } else {
+                it->second.seen = false;
+                ++it;
+            }
+        }
+    }
+
+    // Shader names are few; each is read once.
+    Look LookFor(const engine::Material& m, const engine::GameObject& g) {
+        auto it = looks.find(m.shader);
+        if (it == looks.end()) it = looks.emplace(m.shader, LookOf(m)).first;
+        Look look = it->second;
+        if (look.blend == Blend::Opaque && m.color.a < 1.0f) look.blend = Blend::Alpha;
+        if (!look.known)
+            ErrorOnce("MeshRenderer on " + g.path() + ": material '" + m.name + "' names an unknown shader kind '" +
+                      m.shader + "'; drawn as Standard");
+        return look;
+    }
+
+    // A camera-facing sprite or line segment waiting to be sorted and drawn.
+    struct Sprite {
+        Vector3 position;
+        float size;
+        Color color;
+        float depth;
+    };
+
+    void PushVertex(Vector3 p, Color c, float sx, float sy, float round) {
+        fx.insert(fx.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a, sx, sy, round});
+    }
+
+    void PushQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color, float round) {
+        // a b c d counter-clockwise from the bottom left, as the shape coordinates run.
+        PushVertex(a, color, -1, -1, round);
+        PushVertex(b, color, 1, -1, round);
+        PushVertex(c, color, 1, 1, round);
+        PushVertex(a, color, -1, -1, round);
+        PushVertex(c, color, 1, 1, round);
+        PushVertex(d, color, -1, 1, round);
+    }
+
+    void DrawFx(GLenum dstFactor) {
+        if (fx.empty()) return;
+        glBlendFunc(GL_SRC_ALPHA, dstFactor);
+        glBindVertexArray(fxVao);
+        glBindBuffer(GL_ARRAY_BUFFER, fxVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx.size() * sizeof(float)), fx.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(fx.size() / kFxStride));
+        fx.clear();
+    }
+
+    // Live particles as round billboards and lines as flat ribbons facing the camera, after the
+    // opaque scene: depth tested so walls hide them, but writing no depth so they never hide each other.
+    void DrawParticlesAndLines(engine::Camera& cam, const Matrix4x4& view, const Matrix4x4& viewProj, int viewportHeight) {
+        const Vector3 eye = cam.transform().position();
+        const Vector3 right = cam.transform().right(), up = cam.transform().up();
+        // Lines stay at least a pixel wide however far they reach.
+        const float pixel = 2 * std::tan(cam.fieldOfView * engine::Mathf::Deg2Rad * 0.5f) /
+                            static_cast<float>(std::max(1, viewportHeight));
+        alphaSprites.clear();
+        additiveSprites.clear();
+        fx.clear();
+        engine::World::Get().ForEachObject(
+            [&](engine::GameObject& g) {
+                for (engine::LineRenderer* l : g.GetComponents<engine::LineRenderer>()) {
+                    if (!l->enabled() || !(l->color.a > 0)) continue;
+                    const Vector3 a = l->startPosition, b = l->endPosition;
+                    const Vector3 along = b - a;
+                    Vector3 side[2];
+                    bool flat = false;
+                    for (int e = 0; e < 2; ++e) {
+                        const Vector3 p = e == 0 ? a : b;
+                        const Vector3 across = Vector3::Cross(along, eye - p);
+                        if (across.magnitude() < 1e-8f) flat = true;
+                        const float half = 0.5f * std::max(l->width, pixel * (eye - p).magnitude());
+                        side[e] = across.normalized() * half;
+                    }
+                    if (flat) continue;  // seen end on
+                    PushQuad(a - side[0], b - side[1], b + side[1], a + side[0], l->color, 0);
+                }
+                for (engine::ParticleSystem* ps : g.GetComponents<engine::ParticleSystem>()) {
+                    if (!ps->enabled() || ps->particles().empty()) continue;
+                    // A renderer on the emitter's object tints its particles and may make them additive.
+                    Color tint = Color::white();
+                    bool additive = false;
+                    if (auto* r = g.GetComponent<engine::Renderer>(); r && r->sharedMaterial()) {
+                        tint = SurfaceColor(*r->sharedMaterial());
+                        additive = LookFor(*r->sharedMaterial(), g).blend == Blend::Additive;
+                    }
+                    const Matrix4x4 local = g.transform().localToWorldMatrix();
+                    for (const engine::Particle& p : ps->particles()) {
+                        const Vector3 at = ps->worldSpace ? p.position : local.MultiplyPoint3x4(p.position);
+                        const float fade = p.lifetime > 0 ? std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+                        Color c(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a * fade);
+                        if (!(c.a > 0) || !(p.size > 0)) continue;
+                        (additive ? additiveSprites : alphaSprites).push_back({at, p.size, c, view.MultiplyPoint3x4(at).z});
+                    }
+                }
+            },
+            false);
+        if (fx.empty() && alphaSprites.empty() && additiveSprites.empty()) return;
+        glUseProgram(fxProgram);
+        glUniformMatrix4fv(Loc(fxProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        DrawFx(GL_ONE_MINUS_SRC_ALPHA);
+        auto pushSprites = [&](std::vector<Sprite>& sprites) {
+            std::stable_sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+            for (const Sprite& s : sprites) {
+                const Vector3 r = right * (s.size * 0.5f), u = up * (s.size * 0.5f);
+                PushQuad(s.position - r - u, s.position + r - u, s.position + r + u, s.position - r + u, s.color, 1);
+            }
+        };
+        pushSprites(alphaSprites);
+        DrawFx(GL_ONE_MINUS_SRC_ALPHA);
+        pushSprites(additiveSprites);
+        DrawFx(GL_ONE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    // The sky material's gradient (and stars at night) behind everything; null sky: the camera's colour.
+    void DrawSky(const Matrix4x4& viewProj) {
+        const engine::Material& sky = *engine::RenderSettings::skybox;
+        const Color zenith = SkyColor(sky);
+        Color horizon = Color::Lerp(zenith, Color::white(), 0.35f);
+        if (const Color* c = Property(sky, "_HorizonColor")) horizon = *c;
+        float stars = 0;
+        std::string shader = sky.shader;
+        std::transform(shader.begin(), shader.end(), shader.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (sky.floats().count("_StarDensity")) stars = std::clamp(sky.floats().at("_StarDensity"), 0.0f, 1.0f);
+        else if (shader.find("night") != std::string::npos || shader.find("star") != std::string::npos) stars = 0.03f;
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glUseProgram(skyProgram);
+        glUniformMatrix4fv(Loc(skyProgram, "uInvViewProj"), 1, GL_FALSE, viewProj.inverse().m);
+        glUniform3f(Loc(skyProgram, "uHorizon"), horizon.r, horizon.g, horizon.b);
+        glUniform3f(Loc(skyProgram, "uZenith"), zenith.r, zenith.g, zenith.b);
+        glUniform1f(Loc(skyProgram, "uStars"), stars);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
 
     void DrawScene(engine::Camera& cam, int width, int height) {
         const int vx = static_cast<int>(cam.rect.x * static_cast<float>(width));
@@ -325,21 +677,31 @@ struct GlRenderer::Impl {
         if (cam.clearDepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         } else {
-            const Color sky = SkyColor(cam);
-            glClearColor(sky.r, sky.g, sky.b, 1);
+            const Color bg = cam.backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
 
         const Matrix4x4 view = cam.worldToCameraMatrix();
         const Matrix4x4 viewProj = cam.projectionMatrix() * view;
-        std::vector<Item> opaque, transparent;
+        if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj);
+        opaque.clear();
+        transparent.clear();
+        outlines.clear();
         engine::World::Get().ForEachObject(
             [&](engine::GameObject& g) {
                 for (engine::MeshRenderer* r : g.GetComponents<engine::MeshRenderer>()) {
                     if (!r->enabled() || r->mesh.empty()) continue;
-                    auto it = meshes.find(r->mesh);
-                    if (it == meshes.end()) {
+                    const GpuMesh* mesh = nullptr;
+                    const TerrainMesh* terrain = nullptr;
+                    if (r->mesh == engine::MeshRenderer::kTerrain) {
+                        terrain = Terrain(g);
+                        if (!terrain) continue;
+                        mesh = &terrain->mesh;
+                    } else if (auto it = meshes.find(r->mesh); it != meshes.end()) {
+                        mesh = &it->second;
+                    } else {
                         // Mesh files are not drawn yet; say so once per file.
                         if (!engine::MeshRenderer::IsPrimitive(r->mesh) && warnedMeshes.insert(r->mesh).second)
                             engine::Debug::LogWarning("MeshRenderer on " + g.path() + ": mesh file " + r->mesh +
@@ -349,7 +711,14 @@ struct GlRenderer::Impl {
                     auto m = r->sharedMaterial();
                     if (!m) m = DefaultMaterial();
                     const float z = view.MultiplyPoint3x4(g.transform().position()).z;
-                    (IsTransparent(*m) ? transparent : opaque).push_back({r, &it->second, m, z});
+                    const Look look = LookFor(*m, g);
+                    Item item{r, mesh, m, z, look, terrain};
+                    switch (look.blend) {
+                        case Blend::Opaque: opaque.push_back(std::move(item)); break;
+                        case Blend::Alpha:
+                        case Blend::Additive: transparent.push_back(std::move(item)); break;
+                        case Blend::Outline: outlines.push_back(std::move(item)); break;
+                    }
                 }
             },
             false);
@@ -379,13 +748,29 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         for (const Item& i : opaque) DrawItem(i);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Item& i : transparent) DrawItem(i);
+        for (const Item& i : transparent) {
+            glBlendFunc(GL_SRC_ALPHA, i.look.blend == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            DrawItem(i);
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
+
+        DrawParticlesAndLines(cam, view, viewProj, vh);
+
+        // Outlines last and through everything: the see-through view shows marked objects behind walls.
+        if (!outlines.empty()) {
+            glUseProgram(sceneProgram);
+            glUniform1i(Loc(sceneProgram, "uFog"), 0);
+            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            for (const Item& i : outlines) DrawItem(i);
+            glDisable(GL_BLEND);
+            glBindVertexArray(0);
+        }
+        glDisable(GL_DEPTH_TEST);
     }
 
     static std::shared_ptr<engine::Material> DefaultMaterial() {
@@ -393,12 +778,11 @@ struct GlRenderer::Impl {
         return m;
     }
 
-    static Color SkyColor(const engine::Camera& cam) {
-        const auto& sky = engine::RenderSettings::skybox;
-        if (!sky) return cam.backgroundColor;
-        for (const char* p : {"_Tint", "_SkyTint"})
-            if (auto it = sky->colors().find(p); it != sky->colors().end()) return it->second;
-        return sky->color;
+    // The zenith of the sky material: "_ZenithColor", else its tint, else its main colour.
+    static Color SkyColor(const engine::Material& sky) {
+        for (const char* p : {"_ZenithColor", "_SkyTint", "_Tint"})
+            if (const Color* c = Property(sky, p)) return *c;
+        return sky.color;
     }
 
     void DrawItem(const Item& i) {
@@ -413,8 +797,21 @@ struct GlRenderer::Impl {
         glUniformMatrix3fv(Loc(sceneProgram, "uNormalMat"), 1, GL_FALSE, normal);
         const Color c = SurfaceColor(*i.material);
         glUniform4f(Loc(sceneProgram, "uColor"), c.r, c.g, c.b, c.a);
-        glUniform1i(Loc(sceneProgram, "uLit"), IsUnlit(*i.material) ? 0 : 1);
-        glBindTexture(GL_TEXTURE_2D, Texture(i.material->mainTexture, "material " + i.material->name));
+        glUniform1i(Loc(sceneProgram, "uLit"), i.look.lit ? 1 : 0);
+        glUniform1i(Loc(sceneProgram, "uTerrain"), i.terrain ? 1 : 0);
+        if (i.terrain) {
+            const Vector3 low = model.MultiplyPoint3x4({0, i.terrain->minY, 0});
+            const Vector3 high = model.MultiplyPoint3x4({0, i.terrain->maxY, 0});
+            glUniform2f(Loc(sceneProgram, "uTerrainY"), low.y, high.y);
+            const Color* rock = Property(*i.material, "_RockColor");
+            const Color* snow = Property(*i.material, "_SnowColor");
+            const Color r = rock ? *rock : c, s = snow ? *snow : r;
+            glUniform3f(Loc(sceneProgram, "uRockColor"), r.r, r.g, r.b);
+            glUniform3f(Loc(sceneProgram, "uSnowColor"), s.r, s.g, s.b);
+        }
+        glBindTexture(GL_TEXTURE_2D, i.material->mainTexture.empty()
+                                         ? white
+                                         : Texture(i.material->mainTexture, "material " + i.material->name));
         glBindVertexArray(i.mesh->vao);
         glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
@@ -543,6 +940,12 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         glDisable(GL_BLEND);
     }
+
+    // Keyed by the collider only to find its mesh again; never dereferenced.
+    std::map<const engine::TerrainCollider*, TerrainMesh> terrains;
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Item> opaque, transparent, outlines;
+    std::vector<Sprite> alphaSprites, additiveSprites;
 };
 
 GlRenderer::GlRenderer() : impl_(new Impl) {}
@@ -554,6 +957,10 @@ bool GlRenderer::Init(std::string& err) {
     if (!r.sceneProgram) return false;
     r.uiProgram = Link(kUiVertex, kUiFragment, err);
     if (!r.uiProgram) return false;
+    r.skyProgram = Link(kSkyVertex, kSkyFragment, err);
+    if (!r.skyProgram) return false;
+    r.fxProgram = Link(kFxVertex, kFxFragment, err);
+    if (!r.fxProgram) return false;
     for (const char* p : {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) r.Upload(p);
     const unsigned char white[4] = {255, 255, 255, 255};
     r.white = r.MakeTexture(1, 1, GL_RGBA, white);
@@ -565,6 +972,25 @@ bool GlRenderer::Init(std::string& err) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    const float sky[] = {-1, -1, 3, -1, -1, 3};  // one triangle over the whole viewport
+    glGenVertexArrays(1, &r.skyVao);
+    glGenBuffers(1, &r.skyVbo);
+    glBindVertexArray(r.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenVertexArrays(1, &r.fxVao);
+    glGenBuffers(1, &r.fxVbo);
+    glBindVertexArray(r.fxVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.fxVbo);
+    const GLsizei fxStride = Impl::kFxStride * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, fxStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, fxStride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, fxStride, reinterpret_cast<void*>(7 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
@@ -577,6 +1003,8 @@ void GlRenderer::Shutdown() {
         glDeleteBuffers(1, &m.ibo);
     }
     r.meshes.clear();
+    for (auto& [collider, t] : r.terrains) Impl::Free(t.mesh);
+    r.terrains.clear();
     for (auto& [path, t] : r.textures)
         if (t) glDeleteTextures(1, &t);
     r.textures.clear();
@@ -588,7 +1016,14 @@ void GlRenderer::Shutdown() {
     if (r.uiVbo) glDeleteBuffers(1, &r.uiVbo);
     if (r.sceneProgram) glDeleteProgram(r.sceneProgram);
     if (r.uiProgram) glDeleteProgram(r.uiProgram);
+    for (GLuint* vao : {&r.skyVao, &r.fxVao})
+        if (*vao) glDeleteVertexArrays(1, vao);
+    for (GLuint* vbo : {&r.skyVbo, &r.fxVbo})
+        if (*vbo) glDeleteBuffers(1, vbo);
+    for (GLuint* p : {&r.skyProgram, &r.fxProgram})
+        if (*p) glDeleteProgram(*p);
     r.white = r.uiVao = r.uiVbo = r.sceneProgram = r.uiProgram = 0;
+    r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.fxProgram = 0;
 }
 
 void GlRenderer::Draw(int width, int height) {
@@ -607,6 +1042,7 @@ void GlRenderer::Draw(int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (engine::Camera* c : cams) impl_->DrawScene(*c, width, height);
+    impl_->DropUnseenTerrains();
     impl_->DrawUi(width, height);
 }
 bool GlRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba, std::string& err) {

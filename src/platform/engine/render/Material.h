@@ -5,7 +5,10 @@
 // A material file (materials/skin1.json):
 //   {"name": "skin1", "shader": "Standard", "color": [1, 1, 1, 1], "mainTexture": "textures/skin1.png",
 //    "colors": {"_TintColor": [1, 1, 1, 0.5]}, "floats": {"_Glossiness": 0.2}}
-// Every key is optional; the name defaults to the file name. Loaded files are shared by everyone
+// Every key is optional; the name defaults to the file name. The windowed renderer reads the shader
+// name by its words: "Unlit", "Transparent" (alpha blended), "Additive" (added, the muzzle flash),
+// "Outline" (an unlit "_OutlineColor" silhouette seen through walls), "Skybox"; a name it does not
+// know is drawn as "Standard" with one error. Loaded files are shared by everyone
 // who names them, so a change to one shows everywhere; Renderer::material() gives a private copy.
 #include <map>
 #include <set>

@@ -6,7 +6,7 @@
 namespace engine {
 
 ENGINE_REGISTER(MeshRenderer) {
-    c.field("mesh", &MeshRenderer::mesh, "\"\"; Cube, Sphere, Capsule, Cylinder, Plane, Quad or a mesh file");
+    c.field("mesh", &MeshRenderer::mesh, "\"\"; Cube, Sphere, Capsule, Cylinder, Plane, Quad, Terrain or a mesh file");
 }
 
 bool MeshRenderer::IsPrimitive(std::string_view meshName) {
@@ -17,9 +17,9 @@ bool MeshRenderer::IsPrimitive(std::string_view meshName) {
 
 void MeshRenderer::Awake() {
     // A file path has a folder or an extension; anything else must be a primitive's name.
-    if (mesh.empty() || IsPrimitive(mesh) || mesh.find_first_of("/.") != std::string::npos) return;
+    if (mesh.empty() || IsPrimitive(mesh) || mesh == kTerrain || mesh.find_first_of("/.") != std::string::npos) return;
     Debug::LogError("MeshRenderer on " + gameObject().path() + ": unknown primitive '" + mesh +
-                    "' (Cube, Sphere, Capsule, Cylinder, Plane, Quad, or a mesh file path)");
+                    "' (Cube, Sphere, Capsule, Cylinder, Plane, Quad, Terrain, or a mesh file path)");
 }
 
 } // namespace engine

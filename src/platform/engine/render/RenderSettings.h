@@ -10,7 +10,10 @@ namespace engine {
 class Material;
 
 struct RenderSettings {
-    static inline std::shared_ptr<Material> skybox;  // null: the camera's background colour
+    // null: the camera's background colour. Drawn as a gradient from "_HorizonColor" up to
+    // "_ZenithColor" (else "_SkyTint", "_Tint", "_Color"); stars where the float "_StarDensity"
+    // (0..1) says, or by default when the shader's name holds "Night".
+    static inline std::shared_ptr<Material> skybox;
     static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
     static inline bool fog = false;
     static inline Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
