@@ -209,6 +209,12 @@ def materials():
         "brass": standard("brass", (0.8, 0.62, 0.2, 1)),
         "kill_bullet": standard("kill_bullet", (0.85, 0.7, 0.3, 1)),
         "laser": transparent("laser", (1, 0.1, 0.1, 0.6)),
+        # Grass in the valley, rock on the flanks, snow on the peaks (by height).
+        "terrain": {"name": "terrain", "shader": "Standard",
+                    "colors": {"_Color": r3((0.42, 0.5, 0.3, 1)), "_RockColor": r3((0.47, 0.44, 0.41, 1)),
+                               "_SnowColor": r3((0.93, 0.94, 0.97, 1))}},
+        "day_sky": {"name": "day_sky", "shader": "Skybox",
+                    "colors": {"_HorizonColor": r3((0.78, 0.85, 0.92, 1)), "_ZenithColor": r3((0.25, 0.45, 0.78, 1))}},
     }
 
 
@@ -490,7 +496,9 @@ def build_scene():
 
     environment = obj("Environment", children=[
         obj("Terrain", [comp("TerrainCollider", resolution=TERRAIN_RESOLUTION, size=r3(TERRAIN_SIZE),
-                             heights=terrain_heights())], position=TERRAIN_ORIGIN),
+                             heights=terrain_heights()), mesh("Terrain", "terrain")], position=TERRAIN_ORIGIN),
+        obj("Look", [comp("SceneRenderSettings", skybox="materials/day_sky.json", ambientLight=[0.45, 0.47, 0.5, 1],
+                          fog=True, fogColor=[0.78, 0.85, 0.92, 1], fogDensity=0.0025)]),
         obj("Sun", [comp("Light", type="Directional", intensity=1.1, color=[1, 0.96, 0.88, 1])],
             position=(-150, 600, 60), rotation=(50, -30, 0)),
         obj("Post", [comp("BoxCollider"), mesh("Cube", "concrete")], position=(0, POST_TOP - 0.3, 0),
@@ -498,7 +506,7 @@ def build_scene():
         # Low enough that the nearest spawn points stay in sight over them.
         obj("Sandbags", [comp("BoxCollider"), mesh("Cube", "sandbag")], position=(0, POST_TOP + 0.15, 2.5),
             scale=(5, 0.3, 0.6)),
-    ] + landscape() + rocks() + buildings())
+    ] + rocks() + buildings())
 
     objects = [
         {"prefab": "prefabs/AdvertManager.json"},
@@ -546,22 +554,6 @@ def build_scene():
         canvas(),
     ]
     return {"objects": objects}
-
-
-def landscape():
-    """What the eye sees of the terrain: its shape lives in the heightfield, which is not drawn."""
-    slope_len = math.hypot(VALLEY_START_Z, POST_HEIGHT)
-    slope_angle = math.degrees(math.atan2(POST_HEIGHT, VALLEY_START_Z))
-    out = [
-        obj("ValleyFloor", [mesh("Plane", "grass")], position=(0, 0.01, 165), scale=(40, 1, 27)),
-        obj("Slope", [mesh("Cube", "grass")], position=(0, POST_HEIGHT * 0.45, VALLEY_START_Z * 0.5),
-            rotation=(slope_angle, 0, 0), scale=(400, 0.5, slope_len)),
-        obj("RidgeBehind", [mesh("Cube", "rock")], position=(0, POST_HEIGHT, -60), scale=(400, 40, 80)),
-    ]
-    for k, (x, z, w, h, d) in enumerate([(-170, 100, 120, 60, 300), (170, 100, 120, 60, 300),
-                                          (0, 260, 400, 70, 120)]):
-        out.append(obj("Mountain%d" % k, [mesh("Cube", "rock")], position=(x, h * 0.3, z), scale=(w, h, d)))
-    return out
 
 
 def rocks():

@@ -165,6 +165,13 @@ TEST_F(RenderData, MeshRenderersComeFromSceneData) {
 
     EXPECT_EQ(LogLines("Crate", "unknown primitive 'Cubee'"), 1);
     EXPECT_EQ(LogLines("Rifle", "primitive"), 0);
+
+    // The scene's own sky, ambient light and fog.
+    ASSERT_NE(engine::RenderSettings::skybox, nullptr);
+    EXPECT_EQ(engine::RenderSettings::skybox->assetPath, "materials/flash.json");
+    EXPECT_TRUE(engine::RenderSettings::fog);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.02f);
+    EXPECT_EQ(engine::RenderSettings::ambientLight, Color(0.3f, 0.3f, 0.4f, 1));
 }
 
 TEST_F(RenderData, ABadMaterialFileStopsTheSceneWithItsName) {

@@ -3,6 +3,7 @@
 // game changes them at run time (the night sky of the "Zombie" mode).
 #include <memory>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
@@ -21,6 +22,20 @@ struct RenderSettings {
 
     /// Back to the values above (tests, a fresh run).
     static void Reset();
+};
+
+/// A scene's own look, written into RenderSettings when the scene wakes (before any Start, so the
+/// game's own changes at scene start win).
+class SceneRenderSettings : public Component {
+    ENGINE_COMPONENT(SceneRenderSettings, Component)
+public:
+    std::shared_ptr<Material> skybox;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    float fogDensity = 0.01f;
+
+    void Awake() override;
 };
 
 } // namespace engine
