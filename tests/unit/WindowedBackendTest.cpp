@@ -25,6 +25,10 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/RenderSettings.h"
+#include "platform/engine/SceneManager.h"
+#include "core/Constants.h"
+#include "frontend/LevelSelectionController.h"
+#include "input/InputControl.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -446,3 +450,49 @@ TEST_F(WindowedBackend, ANightSkyHasStars) {
 }
 
 } // namespace
+
+namespace {
+
+// The share of the frame's pixels that pass a test, within rows [top, bottom) of the picture.
+template <class Test>
+double Share(const std::vector<unsigned char>& px, int width, int top, int bottom, Test test) {
+    long long hit = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x, ++all) {
+            const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+            hit += test(Pixel{px[i], px[i + 1], px[i + 2]});
+        }
+    return all ? static_cast<double>(hit) / static_cast<double>(all) : 0;
+}
+
+} // namespace
+
+TEST_F(WindowedBackend, TheMountainLevelDrawsItsSkyTerrainAndHudAndTheScopeWhenZoomed) {
+    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    game::Constants::modeSelected = "Mountain";
+    game::Constants::mountainLevelSelected = 0;
+    game::Constants::levelSelected = 0;
+    game::LevelSelectionController::NumberOfEnemiesMountainsLevel();
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("GamePlay", err)) << err;
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));  // the objective caption goes
+
+    Capture(1);
+    const auto sky = [](Pixel p) { return p.b > 150 && p.b > p.r + 20; };
+    const auto grass = [](Pixel p) { return p.g > 90 && p.g > p.r && p.g > p.b; };
+    const auto fireButton = [](Pixel p) { return p.r > 120 && p.g < 90 && p.b < 90; };
+    const auto dark = [](Pixel p) { return p.r < 40 && p.g < 40 && p.b < 40; };
+    EXPECT_GT(Share(pixels, width, 0, height / 3, sky), 0.3) << "sky above";
+    EXPECT_GT(Share(pixels, width, height / 2, height, grass), 0.3) << "terrain below";
+    EXPECT_GT(Share(pixels, width, 0, height, fireButton), 0.005) << "the red fire button";
+    const double darkUnzoomed = Share(pixels, width, 0, height, dark);
+
+    game::InputControl::instance->Zoom(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    Capture(1);
+    // The scope's mask darkens everything around its window.
+    EXPECT_GT(Share(pixels, width, 0, height, dark), darkUnzoomed + 0.25) << "scope overlay";
+    game::InputControl::instance->Zoom(false);
+    game::Constants::ResetToInitialValues();
+}
