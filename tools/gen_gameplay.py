@@ -521,6 +521,8 @@ def build_scene():
         # Before the player: the weapon inventory's start asks the published manager for the rifle skin.
         obj("UIManager", [scene_ui_manager()]),
         obj("LevelHandler", [comp("LevelHandler")]),
+        # The developer's screenshot key (space) for store pictures.
+        obj("DevTools", [comp("TakeScreenshot")]),
         obj("EnemiesHandler", [comp("EnemiesHandler",
                                     enemiesLevelPositions=["EnemiesPositions/Level%d" % c for c in range(CONFIGURATIONS)],
                                     enemiesAlreadyCreated=PRESENT,
