@@ -628,6 +628,8 @@ def scene_ui_manager():
 def canvas():
     input_target = PLAYER
     controls = ui("Controls", (0, 0), (1280, 720), children=[
+        # First, so it lies behind the buttons: a press on a button is the button's, the rest turns the view.
+        ui("LookPad", (200, 0), (700, 720), comp("LookPad")),
         # Held, not clicked: the trigger is down while the finger is.
         ui("Fire", (540, -220), (150, 150), image((0.7, 0.1, 0.1, 0.8)), comp("CommonOnScreenControl"),
            comp("HoldButton", onPress=[bind(input_target, "InputControl", "Fire")],
@@ -651,7 +653,6 @@ def canvas():
         ui("SeeThrough", (460, 120), (90, 90), image((0.2, 0.2, 0.2, 0.8)), comp("CommonOnScreenControl"),
            comp("Toggle", isOn=False, onValueChanged=[bind("UIManager", "SceneUIManager", "TransParent")]),
            children=[label("X-RAY", 20)]),
-        ui("LookPad", (200, 0), (700, 720), comp("LookPad")),
     ])
     hud = ui("HUD", (0, 0), (1280, 720), children=[
         # The scope picture: dark edges around a clear view, and a thin reticle.

@@ -13,7 +13,12 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/packages/HoldButton.h"
 #include "platform/packages/Joystick.h"
+#include "platform/packages/LookPad.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "core/Constants.h"
+#include "input/InputControl.h"
 
 using backend::InputMap;
 using backend::ParseInputMap;
@@ -198,6 +203,56 @@ TEST_F(UiTaps, TheLayoutFollowsTheWindowSize) {
     engine::Screen::height = 1440;
     EXPECT_TRUE(Tap({680, 720}));  // "Go" scales with the screen: 480..880 x 620..820
     EXPECT_EQ(counter->counter, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The real gameplay screen: the look pad lies behind the buttons, so a press on a button is the
+// button's and a press beside them turns the view.
+using GamePlayControls = enginetest::EngineTest;
+
+TEST_F(GamePlayControls, ButtonsTakeTheirPressesBeforeTheLookPad) {
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+    const auto root = engine::Assets::Root();
+    engine::Assets::SetRoot(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    game::Constants::modeSelected = "Mountain";
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("GamePlay", err)) << err;
+    engine::Engine::Frame(1.0 / 60);
+    const Vector2 screen{1280, 720};
+    auto centre = [&](const char* path) {
+        const engine::Rect r = engine::GameObject::Find(path)->GetComponent<engine::RectTransform>()->GetWorldRect(screen);
+        return Vector2{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    auto* input = game::InputControl::instance.get();
+    ASSERT_NE(input, nullptr);
+    for (const char* control : {"Controls/Reload", "Controls/Fire"}) {
+        SCOPED_TRACE(control);
+        auto* hold = engine::GameObject::Find(control)->GetComponent<packages::HoldButton>();
+        ASSERT_TRUE(UiPointer::Down(1, centre(control)));
+        EXPECT_TRUE(hold->held());
+        UiPointer::Up(1, centre(control));
+        EXPECT_FALSE(hold->held());
+    }
+    // Held fire holds the trigger until the finger lifts.
+    UiPointer::Down(2, centre("Controls/Fire"));
+    EXPECT_TRUE(input->fireHold);
+    UiPointer::Up(2, {0, 0});
+    EXPECT_FALSE(input->fireHold);
+    // Beside the buttons the look pad takes the finger.
+    auto* pad = engine::GameObject::Find("Controls/LookPad")->GetComponent<packages::LookPad>();
+    const engine::Rect padRect = pad->GetComponent<engine::RectTransform>()->GetWorldRect(screen);
+    ASSERT_TRUE(UiPointer::Down(3, {padRect.x + 20, padRect.y + padRect.height / 2}));
+    EXPECT_TRUE(UiPointer::Captured(3));
+    UiPointer::Up(3, {padRect.x + 20, padRect.y + padRect.height / 2});
+    UiPointer::Reset();
+    ResetAll();
+    game::Constants::ResetToInitialValues();
+    engine::Assets::SetRoot(root);
 }
 
 } // namespace
