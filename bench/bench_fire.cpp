@@ -27,6 +27,7 @@
 #include "weapon/WeaponBehavior.h"
 
 #include "AllocationCounter.h"
+#include "BenchWorld.h"
 
 using namespace engine;
 
@@ -43,16 +44,7 @@ long long hitsTaken(Transform* const* targets) {
 }
 
 void BM_AutomaticFireInto50Enemies(benchmark::State& state) {
-    World::Get().Reset();
-    Physics::Reset();
-    Engine::ResetClocks();
-    AudioMixer::Reset();
-    FrameHooks hooks;
-    AudioMixer::InstallNullDevice(hooks);
-    Engine::SetHooks(hooks);
-    const auto dataDir = std::filesystem::temp_directory_path() / ("longshot-bench-fire-" + std::to_string(getpid()));
-    UserData::SetDataDir(dataDir);
-    PlayerPrefs::SetInt(game::Constants::soundPref, 1);
+    BenchWorld world("fire");
     game::Constants::modeSelected = "Desert";  // every enemy is damaged, none waits for a final-kill bullet
     game::Constants::totalEnemies = 1000;
     Assets::SetRoot(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "tests/fixtures/weapon");
@@ -110,12 +102,6 @@ void BM_AutomaticFireInto50Enemies(benchmark::State& state) {
     state.counters["allocs_per_shot"] = shots ? static_cast<double>(allocations) / static_cast<double>(shots) : 0.0;
     state.counters["us_per_fire"] = 1e6 * fireSeconds / static_cast<double>(state.iterations());
     state.counters["hits_taken"] = static_cast<double>(hitsTaken(targets));
-    Engine::SetHooks({});
-    World::Get().Reset();
-    PlayerPrefs::DeleteAll();
-    UserData::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
 }
 BENCHMARK(BM_AutomaticFireInto50Enemies)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "AllocationCounter.h"
+#include "BenchWorld.h"
 #include "core/Constants.h"
 #include "frontend/LevelSelectionController.h"
 #include "input/InputControl.h"
@@ -29,16 +30,7 @@ using namespace engine;
 namespace {
 
 void BM_MountainConfiguration14Frame(benchmark::State& state) {
-    World::Get().Reset();
-    Physics::Reset();
-    Engine::ResetClocks();
-    AudioMixer::Reset();
-    FrameHooks hooks;
-    AudioMixer::InstallNullDevice(hooks);
-    Engine::SetHooks(hooks);
-    const auto dataDir = std::filesystem::temp_directory_path() / ("longshot-bench-gameplay-" + std::to_string(getpid()));
-    UserData::SetDataDir(dataDir);
-    PlayerPrefs::SetInt(game::Constants::soundPref, 1);
+    BenchWorld world("gameplay");
     Assets::SetRoot(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets");
     game::Constants::ResetToInitialValues();
     game::Constants::modeSelected = "Mountain";
@@ -79,12 +71,6 @@ void BM_MountainConfiguration14Frame(benchmark::State& state) {
     state.counters["budget_share_pct"] = 100 * (seconds / frames) / (1.0 / 60);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["kills"] = game::Constants::killCounter;
-    Engine::SetHooks({});
-    World::Get().Reset();
-    PlayerPrefs::DeleteAll();
-    UserData::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
 }
 BENCHMARK(BM_MountainConfiguration14Frame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

@@ -470,6 +470,10 @@ public:
     void Update() override;
     void LateUpdate() override;
 
+    /// Sets otherfx to full volume and clip, then plays it once while sound is on (the click with
+    /// noammoSnd, the ready and pull sounds).
+    void PlayOtherClip(const std::shared_ptr<engine::AudioClip>& clip);
+
 private:
     // Set-up helpers.
     /// Logs a set-up problem naming this weapon's object.
@@ -478,8 +482,6 @@ private:
     bool CacheRig();
     void CacheAudioSources();
     static bool SoundOn();
-    /// Sets otherfx to full volume and clip, then plays it once while sound is on.
-    void PlayOtherClip(const std::shared_ptr<engine::AudioClip>& clip);
 
     // Shot helpers (the immediate part of the shot routine).
     void BeginGunShot();

@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Constants.h"
 #include "input/InputControl.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Physics.h"
-#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/kit/AimRig.h"
@@ -51,15 +49,6 @@ bool MissingRig(const WeaponBehavior& w, std::string_view where) {
                                 " is not set; ", where, " skipped"));
     }
     return true;
-}
-
-void PlayClick(WeaponBehavior& w) {
-    engine::AudioSource* fx = w.otherfx.get();
-    if (!fx) return;
-    fx->volume = 1;
-    fx->clip = w.noammoSnd;
-    if (engine::PlayerPrefs::GetInt(Constants::soundPref) == 1 && fx->clip)
-        fx->PlayOneShot(fx->clip, fx->volume > 0 ? 1 / fx->volume : 1);
 }
 
 std::string_view SprintClipName(const WeaponBehavior& w) {
@@ -256,7 +245,7 @@ void TriggerWithoutShot(WeaponBehavior& w, float now) {
     if (w.InputComponent->fireHold) {
         if (w.cantFireState && w.canShoot && w.bulletsLeft <= 0 && w.doReload && w.ammo < 1 && !w.meleeIfNoAmmo &&
             SprintClipTime(w) < 0.35f) {
-            PlayClick(w);
+            w.PlayOtherClip(w.noammoSnd);
             w.cantFireState = false;
             w.shooting = false;
         }
@@ -286,14 +275,14 @@ void FireModeSwitch(WeaponBehavior& w) {
         w.semiAuto = false;
         w.fireModeState = false;
         w.muzzleFlashReduction = singleProjectile ? 6.5f : 2.0f;
-        PlayClick(w);
+        w.PlayOtherClip(w.noammoSnd);
         if (w.burstAndAuto && !w.burstFire) w.burstFire = true;
     } else {
         if (w.burstAndAuto && w.burstFire) w.burstFire = false;
         else w.semiAuto = true;
         w.fireModeState = false;
         w.muzzleFlashReduction = singleProjectile ? 3.5f : 2.0f;
-        PlayClick(w);
+        w.PlayOtherClip(w.noammoSnd);
     }
 }
 

@@ -27,8 +27,6 @@ void EaseGunAngles(WeaponBehavior& w);
 /// Follows the light base and toggles the light on the flashlight (or zoom) press.
 void WeaponLight(WeaponBehavior& w);
 
-/// The dry click on the weapon's second source, heard only with the sound preference on.
-void PlayClick(WeaponBehavior& w);
 /// "PistolSprinting" or "RifleSprinting".
 std::string_view SprintClipName(const WeaponBehavior& w);
 /// Normalised time of the sprint clip (0 when the weapon has no such clip).

@@ -229,7 +229,7 @@ void WeaponLight(WeaponBehavior& w) {
     }
     const InputControl& in = *w.InputComponent;
     if (!in.flashlightPress && !(w.useZoomSwitch && in.zoomPress)) return;
-    PlayClick(w);
+    w.PlayOtherClip(w.noammoSnd);
     const bool on = !w.lightOn;
     if (w.lightConeMesh) w.lightConeMesh->SetEnabled(on);
     if (w.spot) w.spot->SetEnabled(on);

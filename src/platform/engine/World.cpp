@@ -56,15 +56,6 @@ Scene* World::NewScene(std::string_view name) {
     return scenes_.back().get();
 }
 
-std::vector<Scene*> World::liveScenes() {
-    std::vector<Scene*> out;
-    if (active_) out.push_back(active_);
-    for (auto& s : scenes_)
-        if (s.get() != active_ && s->live_) out.push_back(s.get());
-    out.push_back(&persistent_);
-    return out;
-}
-
 namespace {
 void Walk(GameObject& g, const std::function<void(GameObject&)>& fn, bool includeInactive) {
     if (!includeInactive && !g.activeInHierarchy()) return;
@@ -75,7 +66,8 @@ void Walk(GameObject& g, const std::function<void(GameObject&)>& fn, bool includ
 } // namespace
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
-    // The order of liveScenes(), without building the list: this runs several times a frame.
+    // The active scene first, then the other loaded ones, then the persistent objects; no list is
+    // built, as this runs several times a frame.
     auto walkScene = [&](Scene& s) {
         for (GameObject* r : s.roots_) Walk(*r, fn, includeInactive);
     };

@@ -54,9 +54,8 @@ public:
     Scene* activeScene() { return active_; }
     Scene* persistentScene() { return &persistent_; }
     Scene* assetScene() { return &assets_; }
-    /// Live scenes in search order: active scene, then objects kept across loads.
-    std::vector<Scene*> liveScenes();
-    /// Every object in live scenes, depth-first in scene order.
+    /// Every object in live scenes (the active scene, the other loaded ones, then objects kept
+    /// across loads), depth-first in scene order.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true);
     size_t objectCount() const { return objects_.size(); }
 

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "platform/backend/UiLayout.h"
 #include "platform/backend/gl/Font.h"
