@@ -1,5 +1,5 @@
 #include "platform/kit/ExplosiveProp.h"
-#include "platform/kit/TimedGrenade.h"
+#include "platform/kit/Blast.h"
 
 #include <algorithm>
 #include <vector>

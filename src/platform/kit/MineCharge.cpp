@@ -2,6 +2,7 @@
 
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Transform.h"
+#include "platform/kit/Blast.h"
 #include "platform/kit/TimedGrenade.h"
 
 namespace kit {

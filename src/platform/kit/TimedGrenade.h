@@ -28,8 +28,5 @@ private:
 
 /// The explosion effect at center, shown by the player's ImpactEffects when there is one.
 void ShowExplosion(engine::Vector3 center);
-/// A blast: kills the path-walking enemies in radius and damages the kit characters and every
-/// kind of prop receiver in it, each once, from source (whose own object is spared).
-void ApplyBlast(engine::Vector3 center, float radius, float damage, engine::Transform* source);
 
 } // namespace kit
