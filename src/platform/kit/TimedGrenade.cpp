@@ -1,7 +1,6 @@
 #include "platform/kit/TimedGrenade.h"
+
 #include "platform/kit/Blast.h"
-
-
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
