@@ -9,8 +9,9 @@
 
 #include "app/Automation.h"
 #include "core/Constants.h"
-#include "frontend/LevelSelectionController.h"
 #include "app/CommandLine.h"
+#include "frontend/LevelSelectionController.h"
+#include "mission/KitSlots.h"
 #include "platform/backend/NullBackend.h"
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Assets.h"
@@ -117,6 +118,7 @@ std::optional<int> RunWindowed(const CommandLine& cl) {
 } // namespace
 
 int Main(int argc, char** argv) {
+    game::InstallKitSlots();
     CommandLine cl;
     if (auto status = ParseCommandLine(argc, argv, cl, std::cout, std::cerr)) return *status;
     if (!cl.assetsDir.empty()) engine::Assets::SetRoot(fs::absolute(cl.assetsDir));

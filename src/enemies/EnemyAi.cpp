@@ -2,7 +2,7 @@
 
 #include "core/Constants.h"
 #include "enemies/EnemiesHandler.h"
-#include "mission/SceneUIManager.h"
+#include "mission/KillRule.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Collider.h"
@@ -10,7 +10,6 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/render/Renderer.h"
-#include "platform/kit/LeanCollider.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/Projectile.h"
 #include "platform/packages/PathMover.h"
@@ -84,9 +83,13 @@ void EnemyAi::Attack() {
     if (muzzleFlash) muzzleFlash->gameObject().SetActive(true);
     if (!player) return;
     // Direct hit first: the lean collider takes its copy of the same attack as already paid.
-    if (auto* pc = player->GetComponent<kit::PlayerCharacter>()) pc->ApplyDamage(damagePower, &transform(), false);
+    const kit::Receivers found = kit::FindReceivers(*player);
+    const Vector3 at = transform().position();
+    const kit::Damage hit = kit::Damage::From(damagePower, (player->transform().position() - at).normalized(), at,
+                                              &transform(), kit::DamageKind::Bullet, false);
+    if (kit::DamageReceiver* pc = found.On(kit::ReceiverRole::Player)) pc->TakeDamage(hit);
     else Report(reportedNoCharacter_, "the player has no PlayerCharacter; attacks do no damage");
-    if (auto* lean = player->GetComponent<kit::LeanCollider>()) lean->ApplyDamage(damagePower);
+    if (kit::DamageReceiver* lean = found.On(kit::ReceiverRole::Lean)) lean->TakeDamage(hit);
 }
 
 engine::Routine EnemyAi::ResumeRoutine(float seconds) {
@@ -108,9 +111,7 @@ void EnemyAi::Die() {
     // Runs before the dying enemy is removed, so the spawner's count of the living includes it.
     if (EnemiesHandler::instance) EnemiesHandler::instance->InstantiateEnemy();
 
-    ++Constants::killCounter;
-    if (Constants::killCounter == Constants::totalEnemies && SceneUIManager::instance)
-        SceneUIManager::instance->GameComplete();
+    CountKill(KillSource::PathEnemy);
 
     const Vector3 at = transform().position();
     if (deadReplacement) {
@@ -142,6 +143,13 @@ void EnemyAi::Die() {
     }
 
     engine::Destroy(&gameObject());
+}
+
+void EnemyAi::TakeDamage(const kit::Damage& damage) {
+    if (damage.kind == kit::DamageKind::Blast && !enabled()) return;
+    Die();
+    if (auto* mover = GetComponentInParent<packages::PathMover>()) mover->Stop();
+    SetEnabled(false);
 }
 
 } // namespace game

@@ -1,9 +1,11 @@
 #pragma once
 // The Mountain soldier: walks its spline path, stops at waypoint events to fire at the player once
 // the player has fired, and dies into a thrown ragdoll. Its death is the game's main kill event.
+// Any damage that reaches it kills it.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/kit/Damage.h"
 
 namespace engine {
 class Animation;
@@ -15,9 +17,11 @@ class PathMover;
 
 namespace game {
 
-class EnemyAi : public engine::Behaviour {
-    ENGINE_COMPONENT(EnemyAi, engine::Behaviour)
+class EnemyAi : public kit::DamageReceiver {
+    ENGINE_COMPONENT(EnemyAi, kit::DamageReceiver)
 public:
+    static constexpr kit::ReceiverRole kRole = kit::ReceiverRole::Scripted;
+
     engine::Ref<engine::Animation> anim;  // clips "walk", "run", "shoot"
     engine::Ref<engine::GameObject> player;  // "FPS Player", found at start
     engine::Ref<engine::Renderer> muzzleFlash;  // its object is shown while firing
@@ -35,6 +39,11 @@ public:
     /// Once per enemy (later calls, such as a second hit in the same frame, do nothing); the
     /// object is gone at the end of the frame.
     void Die();
+
+    kit::ReceiverRole role() const override { return kRole; }
+    /// Die, stop the path and disable this component. A blast passes over a disabled enemy: it is
+    /// dead already, or frozen waiting for the final-kill bullet.
+    void TakeDamage(const kit::Damage& damage) override;
 
 private:
     engine::Routine ResumeRoutine(float seconds);

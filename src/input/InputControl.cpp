@@ -195,7 +195,10 @@ void InputControl::Describe(engine::ClassBuilder<InputControl>& c) {
 
 ENGINE_REGISTER(InputControl) { InputControl::Describe(c); }
 
-void InputControl::Awake() { instance = this; }
+void InputControl::Awake() {
+    instance = this;
+    active = this;
+}
 
 void InputControl::Start() {
     playerCharacterComponent = GetComponent<kit::PlayerCharacter>();

@@ -1,10 +1,13 @@
 #pragma once
 // The player's controls as one per-frame snapshot. Each frame it reads the input manager's buttons
 // and axes and the on-screen joystick and look pad, and keeps the result in plain fields; the weapon,
-// the look control and the character kit read only these fields. The on-screen buttons of the
+// the look control and the character kit read only these fields (the kit those of kit::InputState,
+// which this extends: moveX, moveY, crouchHold, sprintHold, jumpPress, zoomHold, mouseWheel,
+// selectNextPress and selectPrevPress). The on-screen buttons of the
 // gameplay screen call the public operations, which set their fields and nothing else.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/kit/InputState.h"
 #include "platform/kit/PlayerCharacter.h"
 
 namespace game {
@@ -16,8 +19,8 @@ engine::Vector2 ApplyDeadzone(engine::Vector2 v, float deadzone);
 /// input * |input| scaled to 60 frames a second: small pad movements are damped, large ones amplified.
 float AccelerateInput(float input, float smoothDeltaTime);
 
-class InputControl : public engine::Behaviour {
-    ENGINE_COMPONENT(InputControl, engine::Behaviour)
+class InputControl : public kit::InputState {
+    ENGINE_COMPONENT(InputControl, kit::InputState)
 public:
     /// The scene's one input state, set when the component is created.
     static inline engine::Ref<InputControl> instance;
@@ -28,10 +31,7 @@ public:
     bool autoShoot = false;
     bool fireHold = false;   // forced off while the level restarts
     bool reloadPress = false;
-    bool crouchHold = false;
-    bool sprintHold = false;  // on from Start until a control turns it off
-    bool zoomHold = false;
-    float mouseWheel = 0;  // weapon cycling; keeps the last value passed
+    // crouchHold, sprintHold (on from Start until a control turns it off), zoomHold, mouseWheel.
 
     // Not written here; other components may.
     bool firePress = false;
@@ -42,7 +42,7 @@ public:
 
     // Buttons, this frame's value only.
     bool fireModePress = false;
-    bool jumpHold = false, jumpPress = false;
+    bool jumpHold = false;  // and jumpPress
     bool leanLeftHold = false, leanRightHold = false;
     bool useHold = false, usePress = false, usePressUp = false;
     bool grenadeHold = false;
@@ -52,7 +52,7 @@ public:
     bool holsterPress = false, dropPress = false;
     bool bulletTimePress = false;
     bool helpPress = false, menuPress = false, pausePress = false;
-    bool selectNextPress = false, selectPrevPress = false, selectGrenPress = false;
+    bool selectGrenPress = false;  // and selectNextPress, selectPrevPress
     bool selectWeap1Press = false, selectWeap2Press = false, selectWeap3Press = false, selectWeap4Press = false,
          selectWeap5Press = false, selectWeap6Press = false, selectWeap7Press = false, selectWeap8Press = false,
          selectWeap9Press = false, selectWeap0Press = false;
@@ -64,7 +64,7 @@ public:
     float deadzone = 0.15f;  // radius of the analogue dead zone, in stick units
 
     // Results.
-    float moveX = 0, moveY = 0;  // -1..1
+    // moveX, moveY: -1..1
     float lookX = 0, lookY = 0;  // look deltas of this frame
 
     // Gamepad d-pad.

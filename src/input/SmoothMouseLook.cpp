@@ -67,7 +67,10 @@ float SmoothMouseLook::ClampAngle(float angle, float min, float max) {
     return engine::Mathf::Clamp(std::fmod(angle, 360.0f), min, max);
 }
 
-void SmoothMouseLook::Awake() { instance = this; }
+void SmoothMouseLook::Awake() {
+    instance = this;
+    active = this;
+}
 
 void SmoothMouseLook::OnEnable() {
     // The automation driver's `aim` turns the view directly; keep it rather than snap back.

@@ -9,11 +9,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Transform.h"
+#include "platform/kit/LookState.h"
 
 namespace game {
 
-class SmoothMouseLook : public engine::Behaviour {
-    ENGINE_COMPONENT(SmoothMouseLook, engine::Behaviour)
+class SmoothMouseLook : public kit::LookState {
+    ENGINE_COMPONENT(SmoothMouseLook, kit::LookState)
 public:
     /// The scene's look control, set when the component is created.
     static inline engine::Ref<SmoothMouseLook> instance;
@@ -22,8 +23,8 @@ public:
     static float ClampAngle(float angle, float min, float max);
 
     // Kit look values, degrees.
-    float sensitivity = 4;     // designer; base for lookX and lookY
-    float sensitivityAmt = 4;  // in use: sensitivity from Start, the aim rig scales it while zoomed
+    // sensitivity (designer; base for lookX and lookY) and sensitivityAmt (in use: sensitivity from
+    // Start, the aim rig scales it while zoomed) are kit::LookState's.
     float minimumX = -360, maximumX = 360;  // yaw limits of rotationX
     float minimumY = -85, maximumY = 85;    // pitch limits of rotationY
     float rotationX = 0;  // yaw

@@ -10,6 +10,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/kit/CharacterHealth.h"
+#include "platform/kit/Damage.h"
 #include "platform/packages/PathMover.h"
 
 namespace game {
@@ -59,24 +60,22 @@ void BulletMover::OnTriggerEnter(engine::Collider& other) {
     if (!fire) return;  // a template or an unfired bullet strikes nothing
     engine::GameObject& obj = other.gameObject();
     const bool body = other.CompareTag("Flesh") || other.CompareTag("Head");
+    const engine::Camera* cam = engine::Camera::main();
+    const Vector3 camPos = cam ? cam->transform().position() : Vector3::zero();
+    // The receiver takes the target point where it expects an attack direction.
+    const kit::Damage strike =
+        kit::Damage::From(kStrikeDamage, targetPoint, camPos, &transform(), kit::DamageKind::Bullet, true);
+    const kit::Receivers found = kit::FindReceivers(obj);
     if (packages::PathMover* mover = obj.GetComponentInParent<packages::PathMover>()) {
         mover->Stop();
-        if (EnemyAi* ai = obj.GetComponentInParent<EnemyAi>()) {
-            ai->Die();
-            ai->SetEnabled(false);
-        }
+        if (EnemyAi* ai = found.Above<EnemyAi>()) ai->TakeDamage(strike);
         if (body) Strike();
         return;
     }
     engine::Debug::Log(obj.name);
     if (!body) return;
     if (struck_) return;
-    if (auto* health = obj.GetComponentInParent<kit::CharacterHealth>()) {
-        const engine::Camera* cam = engine::Camera::main();
-        const Vector3 camPos = cam ? cam->transform().position() : Vector3::zero();
-        // The receiver takes the target point where it expects an attack direction.
-        health->ApplyDamage(kStrikeDamage, targetPoint, camPos, &transform(), true, false);
-    }
+    if (auto* health = found.Above<kit::CharacterHealth>()) health->TakeDamage(strike);
     Strike();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/kit/Weapon.h"
 
 namespace kit {
 class AimPivot;
@@ -43,8 +44,8 @@ namespace game {
 class InputControl;
 class SmoothMouseLook;
 
-class WeaponBehavior : public engine::Behaviour {
-    ENGINE_COMPONENT(WeaponBehavior, engine::Behaviour)
+class WeaponBehavior : public kit::Weapon {
+    ENGINE_COMPONENT(WeaponBehavior, kit::Weapon)
 public:
     // Scene references and cached components
     engine::Ref<engine::GameObject> bulletPrefab{};
@@ -76,11 +77,8 @@ public:
     engine::Ref<engine::Animation> CameraAnimationComponent{};
 
     // Inventory configuration
-    bool haveWeapon = false;
-    bool cycleSelect = true;
     bool droppable = true;
     bool addsToTotalWeaps = true;
-    int weaponNumber = 0;
     bool dropWillDupe = false;
 
     // Ammunition and damage
@@ -195,7 +193,6 @@ public:
     float horizontalDZ = 48;
 
     // Zoom, block and scope
-    bool canZoom = true;
     bool zoomIsBlock = false;
     bool canJumpZoom = false;
     bool hitCancelsBlock = true;
@@ -205,10 +202,7 @@ public:
     bool onlyBlockMelee = false;
     bool shootFromBlock = false;
     float startZoomFOV = 20;
-    float zoomFOV = 55;
     float maxZoomFOV = 10;
-    float zoomFOVDz = 53;
-    float zoomSensitivity = 0.3f;
 
     // Sway, bob and roll
     float swayAmountUnzoomed = 1;
@@ -385,9 +379,6 @@ public:
     float shellUp = 0.75f;
     float shellSide = 1;
     float shellForward = 0.1f;
-    float shellRotateUp = 0.25f;
-    float shellRotateSide = 0.25f;
-    int shellDuration = 5;
 
     // Audio
     std::vector<engine::Ref<engine::AudioSource>> aSources{};
@@ -437,11 +428,11 @@ public:
 
     // Scene start: caches the rig and prepares the weapon. Runs once whether the weapon object is
     // active at scene start or first raised later (the inventory calls it for every weapon).
-    void SceneStartSetUp();
+    void SceneStartSetUp() override;
     /// Each time the weapon becomes the current weapon (called by the inventory's selection).
-    void InitializeWeapon();
+    void InitializeWeapon() override;
     /// Abandons a pull in progress (a weapon switch).
-    void CancelWeaponPull();
+    void CancelWeaponPull() override;
 
     /// Every shot and off-hand blow leaves through here; may be called every frame.
     void Fire();
@@ -461,7 +452,7 @@ public:
     engine::Routine SpawnShell();
 
     /// Asked by the motor while sprinting: true when a reload should start and end the sprint.
-    bool CheckForReload();
+    bool CheckForReload() override;
     /// The reload routine, started by the name "Reload".
     engine::Routine Reload();
 

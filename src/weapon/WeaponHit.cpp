@@ -4,13 +4,9 @@
 #include "mission/SceneUIManager.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
-#include "platform/kit/BreakableProp.h"
 #include "platform/kit/CharacterHealth.h"
-#include "platform/kit/ExplosiveProp.h"
-#include "platform/kit/FallingProp.h"
-#include "platform/kit/HitZone.h"
+#include "platform/kit/Damage.h"
 #include "platform/kit/ImpactEffects.h"
-#include "platform/kit/MineCharge.h"
 #include "platform/kit/NavAgent.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/PlayerCharacter.h"
@@ -23,6 +19,7 @@ namespace game {
 using engine::GameObject;
 using engine::RaycastHit;
 using engine::Vector3;
+using kit::ReceiverRole;
 
 namespace {
 
@@ -38,6 +35,12 @@ bool BrainEnabled(const kit::NpcBrain* brain) { return brain && brain->enabled()
 void FreezePathEnemy(GameObject& obj) {
     if (packages::PathMover* mover = obj.GetComponentInParent<packages::PathMover>()) mover->Stop();
     if (EnemyAi* ai = obj.GetComponentInParent<EnemyAi>()) ai->SetEnabled(false);
+}
+
+/// Kills a path enemy outright: its path stops and its EnemyAi dies and is disabled.
+void KillPathEnemy(packages::PathMover& mover, GameObject& obj, const kit::Damage& damage) {
+    mover.Stop();
+    if (EnemyAi* ai = kit::FindReceivers(obj).Above<EnemyAi>()) ai->TakeDamage(damage);
 }
 
 void StopAgentIfActive(kit::NpcBrain* brain) {
@@ -72,8 +75,9 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, Vector3 directionArg, bool
             if (SceneUIManager::instance) SceneUIManager::instance->HeadShot();
             if (obj.GetComponentInParent<packages::PathMover>()) {
                 FreezePathEnemy(obj);
-            } else if (kit::CharacterHealth* health = obj.GetComponentInParent<kit::CharacterHealth>()) {
-                health->ApplyDamage(kHeadShotDamage, directionArg, camPos, myTransform, true, false);
+            } else if (auto* health = kit::FindReceivers(obj).Above<kit::CharacterHealth>()) {
+                health->TakeDamage(kit::Damage::From(kHeadShotDamage, directionArg, camPos, myTransform,
+                                                     kit::DamageKind::Bullet, true));
             }
         }
         ++Constants::headShotCounter;
@@ -99,59 +103,45 @@ void WeaponBehavior::HitReceivers(const RaycastHit& hit, GameObject& obj, Vector
         if (player) player->UpdateHitTime();
     };
     const Vector3 camPos = mainCamTransform ? mainCamTransform->position() : Vector3::zero();
+    const kit::Damage shot = kit::Damage::From(damageAmt, directionArg, camPos, myTransform,
+                                               meleeActive ? kit::DamageKind::Melee : kit::DamageKind::Bullet, true);
+    auto deliver = [&](kit::DamageReceiver* r) {
+        if (!r) return false;
+        r->TakeDamage(shot);
+        hitTime();
+        return true;
+    };
     const std::string& mode = Constants::modeSelected;
     const bool desert = mode == "Desert";
     const bool zombie = mode == "Zombie";
+    const kit::Receivers found = kit::FindReceivers(obj);
 
     switch (obj.layer) {
     case kCharacterLayer: {
-        kit::CharacterHealth* health = obj.GetComponent<kit::CharacterHealth>();
-        if (health && BrainEnabled(obj.GetComponent<kit::NpcBrain>())) {
-            if (!lastEnemy || desert || zombie)
-                health->ApplyDamage(damageAmt, directionArg, camPos, myTransform, true, false);
-            else
-                LaunchFinalKillBullet(hit, KillBulletVariant::Character);
+        if (kit::DamageReceiver* health = found.On(ReceiverRole::Character);
+            health && BrainEnabled(obj.GetComponent<kit::NpcBrain>())) {
+            if (!lastEnemy || desert || zombie) health->TakeDamage(shot);
+            else LaunchFinalKillBullet(hit, KillBulletVariant::Character);
             hitTime();
         }
-        if (kit::HitZone* zone = obj.GetComponent<kit::HitZone>();
-            zone && BrainEnabled(obj.GetComponentInParent<kit::NpcBrain>())) {
-            zone->ApplyDamage(damageAmt, directionArg, camPos, myTransform, true, false);
-            hitTime();
-        }
+        // Looked up again: the body's death above may have removed its parts.
+        if (kit::DamageReceiver* zone = kit::FindReceivers(obj).On(ReceiverRole::HitZone);
+            zone && BrainEnabled(obj.GetComponentInParent<kit::NpcBrain>()))
+            deliver(zone);
         if (packages::PathMover* mover = obj.GetComponentInParent<packages::PathMover>()) {
-            if (!lastEnemy || desert) {
-                mover->Stop();
-                if (EnemyAi* ai = obj.GetComponentInParent<EnemyAi>()) {
-                    ai->Die();
-                    ai->SetEnabled(false);
-                }
-            } else {
-                LaunchFinalKillBullet(hit, KillBulletVariant::Path);
-            }
+            if (!lastEnemy || desert) KillPathEnemy(*mover, obj, shot);
+            else LaunchFinalKillBullet(hit, KillBulletVariant::Path);
         }
         break;
     }
     case kBreakableLayer:
-        if (kit::BreakableProp* prop = obj.GetComponent<kit::BreakableProp>()) {
-            prop->ApplyDamage(damageAmt);
-            hitTime();
-        }
+        deliver(found.On(ReceiverRole::Breakable));
         break;
     case kPropLayer:
-        if (kit::FallingProp* falling = obj.GetComponent<kit::FallingProp>()) {
-            falling->ApplyDamage(damageAmt);
-            hitTime();
-        }
-        if (kit::BreakableProp* prop = obj.GetComponent<kit::BreakableProp>()) {
-            prop->ApplyDamage(damageAmt);
-            hitTime();
-        } else if (kit::ExplosiveProp* explosive = obj.GetComponent<kit::ExplosiveProp>()) {
-            explosive->ApplyDamage(damageAmt);
-            hitTime();
-        } else if (kit::MineCharge* mine = obj.GetComponent<kit::MineCharge>()) {
-            mine->ApplyDamage(damageAmt);
-            hitTime();
-        }
+        deliver(found.On(ReceiverRole::Falling));
+        // The first of these on the object, once.
+        deliver(found.On(ReceiverRole::Breakable)) || deliver(found.On(ReceiverRole::Explosive)) ||
+            deliver(found.On(ReceiverRole::Mine));
         break;
     default:
         break;
@@ -176,15 +166,10 @@ void WeaponBehavior::LaunchFinalKillBullet(const RaycastHit& hit, KillBulletVari
                                      : "bulletPrefab carries no BulletMover; the last enemy is killed without it");
         }
         // Without the bullet the level could never end: kill at once instead.
-        if (packages::PathMover* path = obj.GetComponentInParent<packages::PathMover>()) {
-            path->Stop();
-            if (EnemyAi* ai = obj.GetComponentInParent<EnemyAi>()) {
-                ai->Die();
-                ai->SetEnabled(false);
-            }
-        } else if (kit::CharacterHealth* health = obj.GetComponentInParent<kit::CharacterHealth>()) {
-            health->ApplyDamage(kHeadShotDamage, direction, camPos, myTransform, true, false);
-        }
+        const kit::Damage kill =
+            kit::Damage::From(kHeadShotDamage, direction, camPos, myTransform, kit::DamageKind::Bullet, true);
+        if (packages::PathMover* path = obj.GetComponentInParent<packages::PathMover>()) KillPathEnemy(*path, obj, kill);
+        else if (auto* health = kit::FindReceivers(obj).Above<kit::CharacterHealth>()) health->TakeDamage(kill);
         return;
     }
 

@@ -394,12 +394,4 @@ ENGINE_REGISTER(WeaponBehavior) {
         .op("MuzzFlash", &WeaponBehavior::MuzzFlash);
 }
 
-namespace {
-// The kit's NPCs hold their fire while the final-kill bullet flies.
-[[maybe_unused]] const bool holdFireInstalled = [] {
-    kit::NpcBrain::holdFire = &BulletMover::UnderWay;
-    return true;
-}();
-} // namespace
-
 } // namespace game

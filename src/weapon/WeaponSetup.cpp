@@ -83,8 +83,8 @@ bool WeaponBehavior::CacheRig() {
     playerMotorComponent = pc.playerMotor;
     aimRigComponent = pc.aimRig;
     weaponInventoryComponent = pc.weaponInventory;
-    InputComponent = pc.inputControl;
-    MouseLookComponent = pc.mouseLook;
+    InputComponent = dynamic_cast<InputControl*>(pc.inputControl.get());
+    MouseLookComponent = dynamic_cast<SmoothMouseLook*>(pc.mouseLook.get());
     impactEffectsComponent = pc.impactEffects;
     aimPivotComponent = pc.aimPivot;
     if (!playerMotorComponent) SetUpError("the PlayerCharacter has no PlayerMotor");

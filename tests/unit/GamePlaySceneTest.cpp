@@ -148,7 +148,7 @@ TEST_P(GamePlayScene, MountainLevelStartsWithItsGroupPathsPlayerAndRifle) {
     ASSERT_NE(holder, nullptr);
     auto* inventory = holder->GetComponent<kit::WeaponInventory>();
     ASSERT_NE(inventory, nullptr);
-    game::WeaponBehavior* rifle = inventory->CurrentWeapon();
+    auto* rifle = dynamic_cast<game::WeaponBehavior*>(inventory->CurrentWeapon());
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->weaponNumber, 1);
     engine::Transform* sniper = rifle->transform().Find("Sniper");

@@ -39,7 +39,7 @@ protected:
     }
     /// An enemy attack: the direct hit, then the lean collider's copy.
     void Attack(float damage) {
-        player->ApplyDamage(damage, nullptr, false);
+        player->TakeDamage(kit::Damage::Amount(damage));
         lean->ApplyDamage(damage);
     }
     kit::PlayerCharacter* player = nullptr;
@@ -66,7 +66,7 @@ TEST_F(KitPlayer, EachAttackCostsItsDamageOnceWhicheverWayItArrives) {
         player->hitPoints = 100;
         Frames(1);  // no pairing carries over from the previous case
         for (const char* h = c.hits; *h; ++h) {
-            if (*h == 'D') player->ApplyDamage(10, nullptr, false);
+            if (*h == 'D') player->TakeDamage(kit::Damage::Amount(10));
             else if (*h == 'L') lean->ApplyDamage(10);
             else Frames(1);
         }
@@ -108,7 +108,7 @@ TEST_F(KitPlayer, InvulnerablePlayerIgnoresEveryKindOfHit) {
     EXPECT_FALSE(player->dead);
 
     // The copy of an attack that came while invulnerable is still that attack's.
-    player->ApplyDamage(40, nullptr, false);
+    player->TakeDamage(kit::Damage::Amount(40));
     player->invulnerable = false;
     lean->ApplyDamage(40);
     EXPECT_EQ(player->hitPoints, 100);
@@ -158,9 +158,9 @@ TEST_F(KitCharacter, HitZonesPassOnScaledDamageToTheirCharacter) {
     auto* head = soldier->transform().Find("Head")->gameObject().GetComponent<kit::HitZone>();
     auto* chest = soldier->transform().Find("Chest")->gameObject().GetComponent<kit::HitZone>();
 
-    chest->ApplyDamage(10, Vector3::forward(), {0, 1, -5}, nullptr, true, false);
+    chest->TakeDamage(kit::Damage::From(10, Vector3::forward(), {0, 1, -5}, nullptr, kit::DamageKind::Bullet, true));
     EXPECT_FLOAT_EQ(health->hitPoints, 90);
-    head->ApplyDamage(10, Vector3::forward(), {0, 1, -5}, nullptr, true, false);
+    head->TakeDamage(kit::Damage::From(10, Vector3::forward(), {0, 1, -5}, nullptr, kit::DamageKind::Bullet, true));
     EXPECT_FLOAT_EQ(health->hitPoints, 50);
     head->gameObject().SendMessage("ApplyDamage", 5.0f);
     EXPECT_FLOAT_EQ(health->hitPoints, 30);
@@ -170,7 +170,7 @@ TEST_F(KitCharacter, HitZonesPassOnScaledDamageToTheirCharacter) {
 TEST_F(KitCharacter, HitZoneWithoutACharacterSaysSoOnce) {
     GameObject* rock = World::Get().CreateGameObject("Rock");
     auto* zone = rock->AddComponent<kit::HitZone>();
-    zone->ApplyDamage(10, Vector3::forward(), Vector3::zero(), nullptr, true, false);
+    zone->TakeDamage(kit::Damage::From(10, Vector3::forward(), Vector3::zero(), nullptr, kit::DamageKind::Bullet, true));
     zone->ApplyDamage(10);
     EXPECT_EQ(LogLines({"HitZone 'Rock'", "no CharacterHealth"}), 1);
 }
@@ -181,7 +181,7 @@ TEST_F(KitCharacter, DeathSwapsTheBodyForTheRagdollPushedWhereItWasHit) {
     auto* health = soldier->GetComponent<kit::CharacterHealth>();
     auto* chest = soldier->transform().Find("Chest")->gameObject().GetComponent<kit::HitZone>();
 
-    chest->ApplyDamage(1000, Vector3::right(), {-10, 1, 7}, nullptr, true, false);
+    chest->TakeDamage(kit::Damage::From(1000, Vector3::right(), {-10, 1, 7}, nullptr, kit::DamageKind::Bullet, true));
     EXPECT_TRUE(health->dead);
     GameObject* ragdoll = RagdollInScene();
     ASSERT_NE(ragdoll, nullptr);
@@ -199,8 +199,7 @@ TEST_F(KitCharacter, DeathSwapsTheBodyForTheRagdollPushedWhereItWasHit) {
 
 TEST_F(KitCharacter, DeathWithoutAHitBodyPushesTheWholeRagdollAlongTheAttack) {
     GameObject* soldier = Spawn("prefabs/soldier.json", {0, 0, 0});
-    soldier->GetComponent<kit::CharacterHealth>()->ApplyDamage(1000, Vector3::zero(), {0, 1, -10}, nullptr, true,
-                                                               false);
+    soldier->GetComponent<kit::CharacterHealth>()->TakeDamage(kit::Damage::From(1000, Vector3::zero(), {0, 1, -10}, nullptr, kit::DamageKind::Bullet, true));
     GameObject* ragdoll = RagdollInScene();
     ASSERT_NE(ragdoll, nullptr);
     for (auto* part : ragdoll->GetComponentsInChildren<Rigidbody>())

@@ -107,9 +107,12 @@ TEST_F(KitProps, BrainFindsTheAgentOnItsObject) {
     auto* brain = Find<kit::NpcBrain>("Walker");
     EXPECT_EQ(brain->Agent(), Find<kit::NavAgent>("Walker"));
     EXPECT_FALSE(kit::NpcBrain::HoldingFire());
-    kit::NpcBrain::holdFire = [] { return true; };
+    const auto installed = kit::GameSlots::holdNpcFire;
+    kit::GameSlots::holdNpcFire = [] { return true; };
     EXPECT_TRUE(kit::NpcBrain::HoldingFire());
-    kit::NpcBrain::holdFire = nullptr;
+    kit::GameSlots::holdNpcFire = nullptr;
+    EXPECT_FALSE(kit::NpcBrain::HoldingFire());
+    kit::GameSlots::holdNpcFire = installed;
 }
 
 TEST_F(KitProps, AgentWalksOnTheGroundToItsDestinationAndStopHoldsIt) {

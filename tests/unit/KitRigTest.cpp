@@ -93,9 +93,11 @@ protected:
     std::shared_ptr<Material> RiflePartMaterial() {
         return GameObject::Find("RiflePart")->GetComponent<MeshRenderer>()->sharedMaterial();
     }
-    game::WeaponBehavior* Weapon(int position) { return inventory->weaponOrder.at(static_cast<size_t>(position)).get(); }
+    game::WeaponBehavior* Weapon(int position) {
+        return dynamic_cast<game::WeaponBehavior*>(inventory->weaponOrder.at(static_cast<size_t>(position)).get());
+    }
     int CurrentNumber() {
-        game::WeaponBehavior* w = inventory->CurrentWeapon();
+        kit::Weapon* w = inventory->CurrentWeapon();
         return w ? w->weaponNumber : -1;
     }
     /// Keeps the weapons' own frame logic out of tests of the rig alone.
@@ -317,7 +319,7 @@ TEST_F(KitRig, TheScopeStaysDownWhenItMayNotRise) {
         Load();
         Frames(1);
         QuietWeapons();
-        game::WeaponBehavior* w = inventory->CurrentWeapon();
+        kit::Weapon* w = inventory->CurrentWeapon();
         ASSERT_NE(w, nullptr);
         w->canZoom = c.canZoom;
         aim->reloading = c.reloading;
@@ -393,7 +395,7 @@ TEST_F(KitRig, ASprintWithAPartClipReloadsAndEndsTheSprint) {
     Constants::gunSelected = 0;
     Load();
     Frames(150);  // a reload inside the first 2 s of the level does not run
-    game::WeaponBehavior* w = inventory->CurrentWeapon();
+    auto* w = dynamic_cast<game::WeaponBehavior*>(inventory->CurrentWeapon());
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->bulletsLeft, 5);
     input->sprintHold = true;

@@ -60,8 +60,6 @@ protected:
         engine::AudioMixer::InstallNullDevice(hooks);
         engine::Engine::SetHooks(hooks);
         engine::Random::InitState(11);
-        // Installed once at start-up; a suite that tried its own hook may have cleared it.
-        if (!kit::NpcBrain::holdFire) kit::NpcBrain::holdFire = &game::BulletMover::UnderWay;
     }
     void TearDown() override {
         engine::Engine::SetHooks({});

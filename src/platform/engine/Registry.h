@@ -132,9 +132,11 @@ class ClassBuilder : public ClassBuilderBase {
 public:
     explicit ClassBuilder(ClassInfo& info) : ClassBuilderBase(info) {}
 
-    /// A stored field; doc gives its default and unit.
-    template <class M>
-    ClassBuilder& field(const char* name, M T::*member, const char* doc = "") {
+    /// A stored field; doc gives its default and unit. The member may belong to a base class, so a
+    /// class can list its base's fields in its own table and order.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& field(const char* name, M C::*member, const char* doc = "") {
         static_assert(HasCodec<M>, "no Codec for this field type");
         FieldInfo f;
         f.name = name;

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "input/SmoothMouseLook.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Time.h"
 #include "platform/kit/AimPivot.h"
 #include "platform/kit/CameraRig.h"
+#include "platform/kit/LookState.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/Weapon.h"
 #include "platform/kit/WeaponInventory.h"
-#include "weapon/WeaponBehavior.h"
 
 namespace kit {
 
@@ -37,10 +37,10 @@ void AimRig::FindRig() {
                 playerCharacter = rig->playerObj->GetComponent<PlayerCharacter>();
     }
     if (!mouseLook && playerCharacter) mouseLook = playerCharacter->mouseLook;
-    if (!mouseLook) mouseLook = game::SmoothMouseLook::instance;
+    if (!mouseLook) mouseLook = LookState::active;
 }
 
-game::WeaponBehavior* AimRig::CurrentWeapon() const {
+Weapon* AimRig::CurrentWeapon() const {
     const PlayerCharacter* pc = playerCharacter.get();
     const WeaponInventory* inv = pc ? pc->weaponInventory.get() : nullptr;
     return inv ? inv->CurrentWeapon() : nullptr;
@@ -49,9 +49,9 @@ game::WeaponBehavior* AimRig::CurrentWeapon() const {
 void AimRig::Start() { FindRig(); }
 
 void AimRig::Update() {
-    if (!mouseLook) mouseLook = game::SmoothMouseLook::instance;
+    if (!mouseLook) mouseLook = LookState::active;
     const PlayerCharacter* pc = playerCharacter.get();
-    const game::WeaponBehavior* weapon = CurrentWeapon();
+    const Weapon* weapon = CurrentWeapon();
     const bool zoomed = pc && pc->zoomed && weapon;
 
     if (engine::Camera* cam = camera ? camera.get() : engine::Camera::main()) {
@@ -64,7 +64,7 @@ void AimRig::Update() {
         cam->fieldOfView += (target - cam->fieldOfView) * k;
         if (std::fabs(target - cam->fieldOfView) < kFovSnap) cam->fieldOfView = target;
     }
-    if (game::SmoothMouseLook* look = mouseLook.get())
+    if (LookState* look = mouseLook.get())
         look->sensitivityAmt = zoomed ? look->sensitivity * weapon->zoomSensitivity : look->sensitivity;
 }
 

@@ -6,14 +6,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
 
-namespace game {
-class SmoothMouseLook;
-class WeaponBehavior;
-}
-
 namespace kit {
 
+class LookState;
 class PlayerCharacter;
+class Weapon;
 
 class AimRig : public engine::Behaviour {
     ENGINE_COMPONENT(AimRig, engine::Behaviour)
@@ -29,14 +26,14 @@ public:
 
     // Found at first use (not data fields: their classes refer back to this one).
     engine::Ref<PlayerCharacter> playerCharacter;  // null: above this object, else the camera rig's player
-    engine::Ref<game::SmoothMouseLook> mouseLook;  // null: the player character's, else the scene's
+    engine::Ref<LookState> mouseLook;  // null: the player character's, else the scene's
 
     void Start() override;
     void Update() override;
 
 private:
     void FindRig();
-    game::WeaponBehavior* CurrentWeapon() const;
+    Weapon* CurrentWeapon() const;
 };
 
 } // namespace kit

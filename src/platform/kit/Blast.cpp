@@ -1,27 +1,23 @@
 #include "platform/kit/Blast.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
-#include "enemies/EnemyAi.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Physics.h"
-#include "platform/kit/BreakableProp.h"
-#include "platform/kit/CharacterHealth.h"
-#include "platform/kit/ExplosiveProp.h"
-#include "platform/kit/FallingProp.h"
-#include "platform/kit/MineCharge.h"
-#include "platform/packages/PathMover.h"
+#include "platform/kit/Damage.h"
 
 namespace kit {
 
 namespace {
-template <class T>
-void AddOnce(std::vector<engine::Ref<T>>& list, T* item) {
-    if (item && std::find(list.begin(), list.end(), engine::Ref<T>(item)) == list.end()) list.emplace_back(item);
-}
+// Who a blast reaches, in the order it deals with them: a chained blast from an explosive prop or a
+// mine, last, finds the enemies and characters already dealt with. Hit zones, the player and the
+// lean collider are not hurt by blasts.
+constexpr std::array kBlastRoles{ReceiverRole::Scripted, ReceiverRole::Character, ReceiverRole::Breakable,
+                                 ReceiverRole::Falling, ReceiverRole::Explosive, ReceiverRole::Mine};
 } // namespace
 
 void ApplyBlast(engine::Vector3 center, float radius, float damage, engine::Transform* source) {
@@ -30,46 +26,26 @@ void ApplyBlast(engine::Vector3 center, float radius, float damage, engine::Tran
                                 ": radius " + engine::FormatNumber(radius) + " is below 0; it hurts nothing");
         return;
     }
-    auto own = [source](engine::Component* c) { return c && source && &c->gameObject() == &source->gameObject(); };
+    const engine::GameObject* own = source ? &source->gameObject() : nullptr;
     // Each victim once, however many of its colliders the blast touches; held by Ref because the
-    // calls below kill, remove and chain further blasts.
-    std::vector<engine::Ref<game::EnemyAi>> enemies;
-    std::vector<engine::Ref<CharacterHealth>> characters;
-    std::vector<engine::Ref<BreakableProp>> breakables;
-    std::vector<engine::Ref<FallingProp>> fallers;
-    std::vector<engine::Ref<ExplosiveProp>> explosives;
-    std::vector<engine::Ref<MineCharge>> mines;
+    // deliveries below kill, remove and chain further blasts.
+    std::array<std::vector<engine::Ref<DamageReceiver>>, kBlastRoles.size()> victims;
     for (engine::Collider* c : engine::Physics::OverlapSphere(center, radius)) {
-        AddOnce(enemies, c->GetComponentInParent<game::EnemyAi>());
-        AddOnce(characters, c->GetComponentInParent<CharacterHealth>());
-        if (auto* p = c->GetComponentInParent<BreakableProp>(); !own(p)) AddOnce(breakables, p);
-        if (auto* p = c->GetComponentInParent<FallingProp>(); !own(p)) AddOnce(fallers, p);
-        if (auto* p = c->GetComponentInParent<ExplosiveProp>(); !own(p)) AddOnce(explosives, p);
-        if (auto* p = c->GetComponentInParent<MineCharge>(); !own(p)) AddOnce(mines, p);
+        const Receivers found = FindReceivers(c->gameObject());
+        for (size_t i = 0; i < kBlastRoles.size(); ++i) {
+            DamageReceiver* r = found.Above(kBlastRoles[i]);
+            if (!r || &r->gameObject() == own) continue;
+            auto& list = victims[i];
+            if (std::find(list.begin(), list.end(), engine::Ref<DamageReceiver>(r)) == list.end()) list.emplace_back(r);
+        }
     }
-
-    for (auto& enemy : enemies) {
-        // A disabled EnemyAi has been killed already (shots and blasts disable it after Die).
-        if (!enemy || !enemy->enabled()) continue;
-        enemy->Die();
-        if (!enemy) continue;
-        if (auto* mover = enemy->GetComponentInParent<packages::PathMover>()) mover->Stop();
-        enemy->SetEnabled(false);
+    for (auto& list : victims) {
+        for (auto& victim : list) {
+            if (!victim) continue;
+            const engine::Vector3 away = victim->transform().position() - center;
+            victim->TakeDamage(Damage::From(damage, away.normalized(), center, source, DamageKind::Blast, false));
+        }
     }
-    for (auto& character : characters) {
-        if (!character) continue;
-        const engine::Vector3 away = character->transform().position() - center;
-        character->ApplyDamage(damage, away.normalized(), center, source, false, true);
-    }
-    for (auto& p : breakables)
-        if (p) p->ApplyDamage(damage);
-    for (auto& p : fallers)
-        if (p) p->ApplyDamage(damage);
-    // Last, so a chained blast finds the enemies and characters above already dealt with.
-    for (auto& p : explosives)
-        if (p) p->ApplyDamage(damage);
-    for (auto& p : mines)
-        if (p) p->ApplyDamage(damage);
 }
 
 } // namespace kit

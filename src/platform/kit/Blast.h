@@ -5,8 +5,9 @@
 
 namespace kit {
 
-/// Kills the path-walking enemies in radius and damages the kit characters and every kind of prop
-/// receiver in it, each once, from source (whose own object is spared).
+/// Delivers a blast to every receiver in radius, each once, from source (whose own object is
+/// spared): scripted receivers (the game's path-walking enemies) first, then kit characters, then
+/// breakable, falling, explosive and mine props.
 void ApplyBlast(engine::Vector3 center, float radius, float damage, engine::Transform* source);
 
 } // namespace kit

@@ -10,11 +10,11 @@ ENGINE_REGISTER(BreakableProp) {
         .field("brokenObject", &BreakableProp::brokenObject, "null; template spawned in its place")
         .field("onBreak", &BreakableProp::onBreak, "[]; raised once, when it breaks")
         .field("broken", &BreakableProp::broken, "false; run-time state")
-        .field("brokenCopy", &BreakableProp::brokenCopy, "null; run-time state")
-        .op("ApplyDamage", &BreakableProp::ApplyDamage);
+        .field("brokenCopy", &BreakableProp::brokenCopy, "null; run-time state");
 }
 
-void BreakableProp::ApplyDamage(float damage) {
+void BreakableProp::TakeDamage(const Damage& d) {
+    const float damage = d.amount;
     if (broken || !(damage > 0)) return;
     hitPoints -= damage;
     if (hitPoints > 0) return;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "input/SmoothMouseLook.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/LookState.h"
 
 namespace kit {
 
@@ -26,7 +26,7 @@ void CameraRig::LateUpdate() {
         if (engine::Camera* main = engine::Camera::main()) cam = &main->transform();
     // A kick is the camera's turn against the view object it hangs from. A camera with no parent,
     // or one the look control (or a scripted turn) rotates itself, carries the view there instead.
-    if (rotating || !cam->parent() || cam->GetComponent<game::SmoothMouseLook>()) return;
+    if (rotating || !cam->parent() || cam->GetComponent<LookState>()) return;
     const engine::Quaternion rest = engine::Quaternion::identity();
     const engine::Quaternion now = cam->localRotation();
     if (engine::Quaternion::Angle(now, rest) < 1e-3f) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "mission/KitDeathRule.h"
 #include "platform/engine/Codecs.h"
+#include "platform/kit/GameSlots.h"
 
 namespace kit {
 
@@ -15,30 +15,25 @@ ENGINE_REGISTER(CharacterHealth) {
         .field("onDeath", &CharacterHealth::onDeath, "[]; raised once, after the game's kill rule")
         .field("dead", &CharacterHealth::dead, "false; run-time state")
         .field("lastAttacker", &CharacterHealth::lastAttacker, "null; run-time state")
-        .field("ragdoll", &CharacterHealth::ragdoll, "null; run-time state")
-        .op("ApplyDamage", static_cast<void (CharacterHealth::*)(float)>(&CharacterHealth::ApplyDamage));
+        .field("ragdoll", &CharacterHealth::ragdoll, "null; run-time state");
 }
 
-// isPlayer and isExplosion are for the NPC brain's reactions; nothing reads them yet.
-void CharacterHealth::ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
-                                  engine::Ref<engine::Transform> attacker, bool /*isPlayer*/, bool /*isExplosion*/,
-                                  engine::Ref<engine::Rigidbody> hitBody, engine::Vector3 bodyForce) {
-    if (dead || !(damage > 0)) return;
-    lastAttacker = attacker;
-    hitPoints -= damage;
+// The kind and the from-player flag are for the NPC brain's reactions; nothing reads them yet.
+void CharacterHealth::TakeDamage(const Damage& damage) {
+    if (dead || !(damage.amount > 0)) return;
+    lastAttacker = damage.source;
+    hitPoints -= damage.amount;
     if (hitPoints > 0) return;
     hitPoints = 0;
-    Die(attackDir, attackerPos, hitBody.get(), bodyForce);
-}
-
-void CharacterHealth::ApplyDamage(float damage) {
-    ApplyDamage(damage, engine::Vector3::zero(), transform().position(), nullptr, false, false);
+    // With no source position the attack came from nowhere: no push away from anything.
+    const engine::Vector3 from = damage.hasSourcePosition ? damage.sourcePosition : transform().position();
+    Die(damage.direction, from, damage.hitBody.get(), damage.bodyForce);
 }
 
 void CharacterHealth::Die(engine::Vector3 attackDir, engine::Vector3 attackerPos, engine::Rigidbody* hitBody,
                           engine::Vector3 bodyForce) {
     dead = true;
-    game::ApplyKitCharacterDeath();
+    if (GameSlots::characterDeath) GameSlots::characterDeath(*this);
     onDeath.Invoke();
 
     engine::Vector3 push = bodyForce;
@@ -49,7 +44,7 @@ void CharacterHealth::Die(engine::Vector3 attackDir, engine::Vector3 attackerPos
     }
     SwapBody(push, hitBody);
 
-    game::ApplyCoverStep();
+    if (GameSlots::characterDeathDone) GameSlots::characterDeathDone(*this);
 }
 
 void CharacterHealth::SwapBody(engine::Vector3 push, engine::Rigidbody* hitBody) {

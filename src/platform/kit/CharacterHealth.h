@@ -1,19 +1,22 @@
 #pragma once
 // The health of a kit character (an NPC enemy). Death comes once, when hit points reach 0: the
-// game's kill rule first, then onDeath (the NPC brain's hook), then the body swap to the ragdoll
-// (or, without one, the character is deactivated), then the game's cover step.
+// game's characterDeath slot first, then onDeath (the NPC brain's hook), then the body swap to the
+// ragdoll (or, without one, the character is deactivated), then the characterDeathDone slot.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Transform.h"
+#include "platform/kit/Damage.h"
 
 namespace kit {
 
-class CharacterHealth : public engine::Behaviour {
-    ENGINE_COMPONENT(CharacterHealth, engine::Behaviour)
+class CharacterHealth : public DamageReceiver {
+    ENGINE_COMPONENT(CharacterHealth, DamageReceiver)
 public:
+    static constexpr ReceiverRole kRole = ReceiverRole::Character;
+
     float hitPoints = 100;
     float maximumHitPoints = 100;
     engine::Ref<engine::Transform> deadReplacement;  // ragdoll template; null: the body is deactivated
@@ -25,15 +28,12 @@ public:
     engine::Ref<engine::Transform> lastAttacker;
     engine::Ref<engine::GameObject> ragdoll;  // spawned at death
 
-    /// Damage from an attack. On death the ragdoll is pushed with bodyForce, or when that is zero
-    /// with deathImpulse along attackDir (or away from attackerPos): at the hit point of its part
-    /// named like hitBody, the character's part that was hit, or when there is none, every part.
-    void ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
-                     engine::Ref<engine::Transform> attacker, bool isPlayer, bool isExplosion,
-                     engine::Ref<engine::Rigidbody> hitBody = nullptr,
-                     engine::Vector3 bodyForce = engine::Vector3::zero());
-    /// The same with no direction or attacker: the form messages and data bindings can call.
-    void ApplyDamage(float damage);
+    ReceiverRole role() const override { return kRole; }
+    /// On death the ragdoll is pushed with the damage's bodyForce, or when that is zero with
+    /// deathImpulse along its direction (or away from its source position): at the hit point of
+    /// the ragdoll's part named like hitBody, the character's part that was hit, or when there is
+    /// none, every part.
+    void TakeDamage(const Damage& damage) override;
 
 private:
     void Die(engine::Vector3 attackDir, engine::Vector3 attackerPos, engine::Rigidbody* hitBody,

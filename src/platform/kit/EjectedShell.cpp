@@ -5,7 +5,7 @@
 #include "platform/engine/Time.h"
 #include "platform/kit/ObjectPool.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "weapon/WeaponBehavior.h"
+#include "platform/kit/Weapon.h"
 
 namespace kit {
 

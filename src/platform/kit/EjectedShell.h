@@ -5,13 +5,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Rigidbody.h"
 
-namespace game {
-class WeaponBehavior;
-}
-
 namespace kit {
 
 class PlayerCharacter;
+class Weapon;
 
 class EjectedShell : public engine::Behaviour {
     ENGINE_COMPONENT(EjectedShell, engine::Behaviour)
@@ -19,7 +16,7 @@ public:
     engine::Ref<engine::GameObject> playerObj;
     bool dzAiming = false;
     engine::Ref<engine::Rigidbody> playerRigidbody;
-    engine::Ref<game::WeaponBehavior> weapon;
+    engine::Ref<Weapon> weapon;
     engine::Ref<engine::Rigidbody> rb;
     engine::Ref<PlayerCharacter> playerCharacter;
     engine::Ref<engine::GameObject> gunObj;

@@ -1,18 +1,10 @@
 #include "platform/kit/ExplosiveProp.h"
-#include "platform/kit/Blast.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "enemies/EnemyAi.h"
-#include "mission/KitDeathRule.h"
 #include "platform/engine/Codecs.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
-#include "platform/engine/Physics.h"
 #include "platform/engine/Transform.h"
-#include "platform/kit/CharacterHealth.h"
-#include "platform/packages/PathMover.h"
+#include "platform/kit/Blast.h"
+#include "platform/kit/GameSlots.h"
 
 namespace kit {
 
@@ -24,16 +16,13 @@ ENGINE_REGISTER(ExplosiveProp) {
         .field("effectSeconds", &ExplosiveProp::effectSeconds, "5; s before the effect is removed, 0 keeps it")
         .field("removeOnExplode", &ExplosiveProp::removeOnExplode, "true; a helicopter is deactivated instead")
         .field("onExplode", &ExplosiveProp::onExplode, "[]; raised once, before the blast")
-        .field("exploded", &ExplosiveProp::exploded, "false; run-time state")
-        .op("ApplyDamage", &ExplosiveProp::ApplyDamage);
+        .field("exploded", &ExplosiveProp::exploded, "false; run-time state");
 }
 
-void ExplosiveProp::ApplyDamage(float damage) {
+void ExplosiveProp::TakeDamage(const Damage& d) {
+    const float damage = d.amount;
     if (exploded || !(damage > 0)) return;
-    if (gameObject().CompareTag("Car")) {
-        gameObject().tag = "Untagged";
-        game::CountObjectiveKill();
-    }
+    if (GameSlots::explosivePropHit) GameSlots::explosivePropHit(*this, false);
     hitPoints -= damage;
     if (hitPoints <= 0) {
         hitPoints = 0;
@@ -44,11 +33,9 @@ void ExplosiveProp::ApplyDamage(float damage) {
 void ExplosiveProp::Explode() {
     exploded = true;
     const engine::Vector3 center = transform().position();
+    // Read before the game's slot, which retags a counted helicopter.
     const bool helicopter = gameObject().CompareTag("Helicopter");
-    if (helicopter) {
-        gameObject().tag = "Untagged";
-        game::CountObjectiveKill();
-    }
+    if (GameSlots::explosivePropHit) GameSlots::explosivePropHit(*this, true);
 
     if (explosionEffect) {
         engine::GameObject* effect = engine::Instantiate(*explosionEffect, center, engine::Quaternion::identity());

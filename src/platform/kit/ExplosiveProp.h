@@ -1,21 +1,23 @@
 #pragma once
 // A prop that explodes once when its hit points run out (barrels, cars, the helicopter). The blast
-// kills the path-walking enemies in it and damages the kit characters and other explosive props in
-// it, which may explode in turn.
+// reaches every receiver in it (see Blast.h); other explosive props may explode in turn.
 //
-// Objective props, by tag: a "Car" counts toward the objective when it takes its first damage, a
-// "Helicopter" when it explodes; either is retagged "Untagged" so it counts once. An exploded
-// helicopter is deactivated (its wreck takes over), never removed.
+// The game hears each hit and the explosion through GameSlots::explosivePropHit, where objective
+// props count. An exploded prop tagged "Helicopter" is deactivated (its wreck takes over), never
+// removed.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/kit/Damage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
 namespace kit {
 
-class ExplosiveProp : public engine::Behaviour {
-    ENGINE_COMPONENT(ExplosiveProp, engine::Behaviour)
+class ExplosiveProp : public DamageReceiver {
+    ENGINE_COMPONENT(ExplosiveProp, DamageReceiver)
 public:
+    static constexpr ReceiverRole kRole = ReceiverRole::Explosive;
+
     float hitPoints = 50;
     float blastRadius = 5;        // m
     float explosionDamage = 200;  // to each character and prop in the blast
@@ -27,8 +29,9 @@ public:
     // Run-time state.
     bool exploded = false;
 
-    /// Explodes when hit points reach 0. Damage after that is ignored.
-    void ApplyDamage(float damage);
+    ReceiverRole role() const override { return kRole; }
+/// Explodes when hit points reach 0. Damage after that is ignored.
+        void TakeDamage(const Damage& damage) override;
 
 private:
     void Explode();

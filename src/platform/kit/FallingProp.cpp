@@ -9,11 +9,11 @@ namespace kit {
 ENGINE_REGISTER(FallingProp) {
     c.field("hitPoints", &FallingProp::hitPoints, "1")
         .field("onFall", &FallingProp::onFall, "[]; raised once, when it drops")
-        .field("fallen", &FallingProp::fallen, "false; run-time state")
-        .op("ApplyDamage", &FallingProp::ApplyDamage);
+        .field("fallen", &FallingProp::fallen, "false; run-time state");
 }
 
-void FallingProp::ApplyDamage(float damage) {
+void FallingProp::TakeDamage(const Damage& d) {
+    const float damage = d.amount;
     if (fallen || !(damage > 0)) return;
     hitPoints -= damage;
     if (hitPoints > 0) return;

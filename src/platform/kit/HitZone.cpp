@@ -7,19 +7,16 @@ namespace kit {
 
 ENGINE_REGISTER(HitZone) {
     c.field("damageMultiplier", &HitZone::damageMultiplier, "1; scales the damage passed on")
-        .field("health", &HitZone::health, "null; the CharacterHealth on this object or above it")
-        .op("ApplyDamage", static_cast<void (HitZone::*)(float)>(&HitZone::ApplyDamage));
+        .field("health", &HitZone::health, "null; the CharacterHealth on this object or above it");
 }
 
-void HitZone::ApplyDamage(float amount, engine::Vector3 attackDir, engine::Vector3 attackerPos,
-                          engine::Ref<engine::Transform> attacker, bool isPlayer, bool isExplosion) {
-    if (CharacterHealth* h = Health())
-        h->ApplyDamage(amount * damageMultiplier, attackDir, attackerPos, attacker, isPlayer, isExplosion,
-                       GetComponent<engine::Rigidbody>());
-}
-
-void HitZone::ApplyDamage(float amount) {
-    if (CharacterHealth* h = Health()) h->ApplyDamage(amount * damageMultiplier);
+void HitZone::TakeDamage(const Damage& damage) {
+    CharacterHealth* h = Health();
+    if (!h) return;
+    Damage scaled = damage;
+    scaled.amount = damage.amount * damageMultiplier;
+    scaled.hitBody = GetComponent<engine::Rigidbody>();
+    h->TakeDamage(scaled);
 }
 
 CharacterHealth* HitZone::Health() {

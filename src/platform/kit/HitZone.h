@@ -7,19 +7,21 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Transform.h"
 #include "platform/kit/CharacterHealth.h"
+#include "platform/kit/Damage.h"
 
 namespace kit {
 
-class HitZone : public engine::Behaviour {
-    ENGINE_COMPONENT(HitZone, engine::Behaviour)
+class HitZone : public DamageReceiver {
+    ENGINE_COMPONENT(HitZone, DamageReceiver)
 public:
+    static constexpr ReceiverRole kRole = ReceiverRole::HitZone;
+
     float damageMultiplier = 1;
     engine::Ref<CharacterHealth> health;  // null: the CharacterHealth on this object or above it
 
-    void ApplyDamage(float amount, engine::Vector3 attackDir, engine::Vector3 attackerPos,
-                     engine::Ref<engine::Transform> attacker, bool isPlayer, bool isExplosion);
-    /// The same with no direction or attacker: the form messages and data bindings can call.
-    void ApplyDamage(float amount);
+    ReceiverRole role() const override { return kRole; }
+    /// Passes the damage on, scaled, with this part as the body hit (unless the damage names one).
+    void TakeDamage(const Damage& damage) override;
 
 private:
     CharacterHealth* Health();

@@ -6,12 +6,11 @@
 namespace kit {
 
 ENGINE_REGISTER(LeanCollider) {
-    c.field("player", &LeanCollider::player, "null; the PlayerCharacter on this object or above it")
-        .op("ApplyDamage", &LeanCollider::ApplyDamage);
+    c.field("player", &LeanCollider::player, "null; the PlayerCharacter on this object or above it");
 }
 
-void LeanCollider::ApplyDamage(float damage) {
-    if (PlayerCharacter* pc = Player()) pc->ApplyLeanDamage(damage);
+void LeanCollider::TakeDamage(const Damage& damage) {
+    if (PlayerCharacter* pc = Player()) pc->TakeLeanDamage(damage);
 }
 
 PlayerCharacter* LeanCollider::Player() {

@@ -8,17 +8,21 @@
 // first), and a lean-only shot in a frame with an unclaimed direct hit counts as that hit's copy.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/kit/Damage.h"
 #include "platform/kit/PlayerCharacter.h"
 
 namespace kit {
 
-class LeanCollider : public engine::Behaviour {
-    ENGINE_COMPONENT(LeanCollider, engine::Behaviour)
+class LeanCollider : public DamageReceiver {
+    ENGINE_COMPONENT(LeanCollider, DamageReceiver)
 public:
+    static constexpr ReceiverRole kRole = ReceiverRole::Lean;
+
     engine::Ref<PlayerCharacter> player;  // null: the PlayerCharacter on this object or above it
 
+    ReceiverRole role() const override { return kRole; }
     /// A hit on the lean collider; see the pairing above.
-    void ApplyDamage(float damage);
+    void TakeDamage(const Damage& damage) override;
 
 private:
     PlayerCharacter* Player();

@@ -14,11 +14,11 @@ ENGINE_REGISTER(MineCharge) {
         .field("removeOnDetonate", &MineCharge::removeOnDetonate, "true; destroy the charge once it has gone off")
         .field("onDetonate", &MineCharge::onDetonate, "[]; raised once, before the blast")
         .field("detonated", &MineCharge::detonated, "false; run-time state")
-        .op("ApplyDamage", &MineCharge::ApplyDamage)
         .op("Detonate", &MineCharge::Detonate);
 }
 
-void MineCharge::ApplyDamage(float damage) {
+void MineCharge::TakeDamage(const Damage& d) {
+    const float damage = d.amount;
     if (detonated || !(damage > 0)) return;
     hitPoints -= damage;
     if (hitPoints > 0) return;

@@ -3,12 +3,15 @@
 // radius.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/kit/Damage.h"
 
 namespace kit {
 
-class MineCharge : public engine::Behaviour {
-    ENGINE_COMPONENT(MineCharge, engine::Behaviour)
+class MineCharge : public DamageReceiver {
+    ENGINE_COMPONENT(MineCharge, DamageReceiver)
 public:
+    static constexpr ReceiverRole kRole = ReceiverRole::Mine;
+
     float hitPoints = 1;
     float blastRadius = 5;
     float explosionDamage = 200;
@@ -16,7 +19,8 @@ public:
     engine::Event onDetonate;  // raised once, before the blast
     bool detonated = false;
 
-    void ApplyDamage(float damage);
+    ReceiverRole role() const override { return kRole; }
+    void TakeDamage(const Damage& damage) override;
     void Detonate();
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // The controller of a kit NPC enemy. Its enabled flag tells the weapon the character is alive
-// and acting; holdFire, when set, makes every NPC hold its fire (the game sets it while the
-// final-kill bullet flies). Movement and attacks come with the NPC work.
+// and acting; every NPC holds its fire while the game's holdNpcFire slot says so. Movement and
+// attacks come with the NPC work.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/kit/GameSlots.h"
 #include "platform/kit/NavAgent.h"
 
 namespace kit {
@@ -13,9 +14,8 @@ class NpcBrain : public engine::Behaviour {
 public:
     engine::Ref<NavAgent> agent;  // null: the NavAgent on this object
 
-    /// Every NPC holds its fire while this returns true (null: never).
-    static inline bool (*holdFire)() = nullptr;
-    static bool HoldingFire() { return holdFire && holdFire(); }
+    /// Every NPC holds its fire while the game's holdNpcFire slot returns true.
+    static bool HoldingFire() { return GameSlots::holdNpcFire && GameSlots::holdNpcFire(); }
 
     NavAgent* Agent();
 };

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "input/InputControl.h"
-#include "input/SmoothMouseLook.h"
-#include "mission/SceneUIManager.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/kit/AimPivot.h"
 #include "platform/kit/AimRig.h"
+#include "platform/kit/GameSlots.h"
 #include "platform/kit/ImpactEffects.h"
+#include "platform/kit/InputState.h"
+#include "platform/kit/LookState.h"
 #include "platform/kit/PlayerMotor.h"
+#include "platform/kit/Weapon.h"
 #include "platform/kit/WeaponInventory.h"
-#include "weapon/WeaponBehavior.h"
 
 namespace kit {
 
@@ -35,12 +35,11 @@ ENGINE_REGISTER(PlayerCharacter) {
         .field("inputControl", &PlayerCharacter::inputControl, "null: found on this object or its children")
         .field("mouseLook", &PlayerCharacter::mouseLook, "null: found on this object or its children")
         .field("impactEffects", &PlayerCharacter::impactEffects, "null: found on this object or its children")
-        .op("ApplyDamage", static_cast<void (PlayerCharacter::*)(float)>(&PlayerCharacter::ApplyDamage))
         .op("UpdateHitTime", &PlayerCharacter::UpdateHitTime);
 }
 
-// The attacker and the melee flag are for the hit feedback; nothing reads them yet.
-void PlayerCharacter::ApplyDamage(float damage, engine::Ref<engine::Transform> /*attacker*/, bool /*isMeleeAttack*/) {
+// The attacker and the kind are for the hit feedback; nothing reads them yet.
+void PlayerCharacter::TakeDamage(const Damage& damage) {
     // Counted whatever TakeHit makes of it, so the lean copy of an attack on an invulnerable or
     // dead player is paired too.
     if (directHitFrame_ != engine::Time::frameCount) {
@@ -48,17 +47,15 @@ void PlayerCharacter::ApplyDamage(float damage, engine::Ref<engine::Transform> /
         unpairedDirectHits_ = 0;
     }
     ++unpairedDirectHits_;
-    TakeHit(damage);
+    TakeHit(damage.amount);
 }
 
-void PlayerCharacter::ApplyDamage(float damage) { ApplyDamage(damage, nullptr, false); }
-
-void PlayerCharacter::ApplyLeanDamage(float damage) {
+void PlayerCharacter::TakeLeanDamage(const Damage& damage) {
     if (directHitFrame_ == engine::Time::frameCount && unpairedDirectHits_ > 0) {
         --unpairedDirectHits_;
         return;
     }
-    TakeHit(damage);
+    TakeHit(damage.amount);
 }
 
 void PlayerCharacter::Awake() { FindRig(); }
@@ -68,14 +65,14 @@ void PlayerCharacter::FindRig() {
     if (!playerMotor) playerMotor = GetComponentInChildren<PlayerMotor>(true);
     if (!aimRig) aimRig = GetComponentInChildren<AimRig>(true);
     if (!weaponInventory) weaponInventory = GetComponentInChildren<WeaponInventory>(true);
-    if (!inputControl) inputControl = GetComponentInChildren<game::InputControl>(true);
-    if (!mouseLook) mouseLook = GetComponentInChildren<game::SmoothMouseLook>(true);
+    if (!inputControl) inputControl = GetComponentInChildren<InputState>(true);
+    if (!mouseLook) mouseLook = GetComponentInChildren<LookState>(true);
     if (!impactEffects) impactEffects = GetComponentInChildren<ImpactEffects>(true);
     if (!impactEffects) impactEffects = engine::FindObjectOfType<ImpactEffects>(true);
     if (!aimPivot) aimPivot = GetComponentInChildren<AimPivot>(true);
 }
 
-game::WeaponBehavior* PlayerCharacter::CurrentWeapon() const {
+Weapon* PlayerCharacter::CurrentWeapon() const {
     const WeaponInventory* inv = weaponInventory.get();
     return inv ? inv->CurrentWeapon() : nullptr;
 }
@@ -83,13 +80,13 @@ game::WeaponBehavior* PlayerCharacter::CurrentWeapon() const {
 void PlayerCharacter::Start() { FindRig(); }
 
 void PlayerCharacter::Update() {
-    const game::InputControl* in = inputControl ? inputControl.get() : game::InputControl::instance.get();
-    const game::WeaponBehavior* weapon = CurrentWeapon();
+    const InputState* in = inputControl ? inputControl.get() : InputState::active.get();
+    const Weapon* weapon = CurrentWeapon();
     const bool raise = !dead && hitPoints > 0 && in && in->zoomHold && weapon && weapon->canZoom &&
                        !(aimRig && aimRig->reloading);
     if (raise == zoomed) return;
     zoomed = raise;
-    if (game::SceneUIManager::instance) game::SceneUIManager::instance->ZoomSliderActive(raise);
+    if (GameSlots::zoomChange) GameSlots::zoomChange(*this, raise);
 }
 
 void PlayerCharacter::UpdateHitTime() { lastHitTime = engine::Time::time; }
@@ -105,7 +102,7 @@ void PlayerCharacter::TakeHit(float damage) {
 
 void PlayerCharacter::Die() {
     dead = true;
-    if (game::SceneUIManager::instance) game::SceneUIManager::instance->GameOver();
+    if (GameSlots::playerDeath) GameSlots::playerDeath(*this);
 }
 
 } // namespace kit

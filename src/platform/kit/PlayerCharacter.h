@@ -1,17 +1,16 @@
 #pragma once
 // The player's body as the rules see it: hit points and damage, the time of the latest hit, the
-// scope state the weapon and HUD read, and death, which ends the level.
+// scope state the weapon and HUD read, and death, which the game hears through its playerDeath slot.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
-
-namespace game {
-class InputControl;
-class SmoothMouseLook;
-class WeaponBehavior;
-}
+#include "platform/kit/Damage.h"
 
 namespace kit {
+
+class InputState;
+class LookState;
+class Weapon;
 
 class PlayerMotor;
 class AimRig;
@@ -19,9 +18,11 @@ class WeaponInventory;
 class ImpactEffects;
 class AimPivot;
 
-class PlayerCharacter : public engine::Behaviour {
-    ENGINE_COMPONENT(PlayerCharacter, engine::Behaviour)
+class PlayerCharacter : public DamageReceiver {
+    ENGINE_COMPONENT(PlayerCharacter, DamageReceiver)
 public:
+    static constexpr ReceiverRole kRole = ReceiverRole::Player;
+
     float hitPoints = 100;
     float maximumHitPoints = 100;
     bool invulnerable = false;
@@ -37,8 +38,8 @@ public:
     engine::Ref<PlayerMotor> playerMotor;
     engine::Ref<AimRig> aimRig;
     engine::Ref<WeaponInventory> weaponInventory;
-    engine::Ref<game::InputControl> inputControl;
-    engine::Ref<game::SmoothMouseLook> mouseLook;
+    engine::Ref<InputState> inputControl;
+    engine::Ref<LookState> mouseLook;
     engine::Ref<ImpactEffects> impactEffects;
     engine::Ref<AimPivot> aimPivot;
 
@@ -46,27 +47,26 @@ public:
     bool dead = false;
     float lastHitTime = -16;  // game time of the latest hit the player landed
 
-    /// Takes damage from an attacker (null for none). Death comes once, when hit points reach 0.
-    void ApplyDamage(float damage, engine::Ref<engine::Transform> attacker, bool isMeleeAttack);
-    /// The same with no attacker, not melee: the form messages and data bindings can call.
-    void ApplyDamage(float damage);
+    ReceiverRole role() const override { return kRole; }
+    /// A direct hit. Death comes once, when hit points reach 0.
+    void TakeDamage(const Damage& damage) override;
     /// Records the game time of the player's latest hit.
     void UpdateHitTime();
     /// A hit reported by the LeanCollider: the copy of this frame's next unpaired direct hit (no
     /// effect), or when there is none, a hit of its own. See LeanCollider.h.
-    void ApplyLeanDamage(float damage);
+    void TakeLeanDamage(const Damage& damage);
 
     void Awake() override;
     /// Looks again for rig parts still missing: a rig built in code gets them after Awake.
     void Start() override;
     /// Raises the scope while zoomHold is held and the current weapon can zoom and is not
-    /// reloading; each change shows or hides the zoom slider.
+    /// reloading; each change goes to the game's zoomChange slot.
     void Update() override;
 
 private:
     void FindRig();
     /// The weapon in hand, or null.
-    game::WeaponBehavior* CurrentWeapon() const;
+    Weapon* CurrentWeapon() const;
     void TakeHit(float damage);
     void Die();
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/InputControl.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Physics.h"
@@ -11,9 +10,10 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/kit/AimRig.h"
+#include "platform/kit/InputState.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/Weapon.h"
 #include "platform/kit/WeaponInventory.h"
-#include "weapon/WeaponBehavior.h"
 
 namespace kit {
 
@@ -108,7 +108,7 @@ AimRig* PlayerMotor::Rig() {
 }
 
 void PlayerMotor::ReadInput() {
-    game::InputControl* in = game::InputControl::instance.get();
+    const InputState* in = InputState::active.get();
     const PlayerCharacter* pc = GetComponent<PlayerCharacter>();
     const bool alive = !(pc && pc->dead);
     if (!in || !alive) {
@@ -283,7 +283,7 @@ void PlayerMotor::UpdateSprint() {
     sprintActive = sprintRequested_ && moving && direction && canRun && !cancelSprint && !crouched;
     if (!sprintActive) return;
     WeaponInventory* inv = Inventory();
-    game::WeaponBehavior* weapon = inv ? inv->CurrentWeapon() : nullptr;
+    Weapon* weapon = inv ? inv->CurrentWeapon() : nullptr;
     if (!weapon) return;
     // The weapon's reload proceeds while sprinting only when the motor has arranged it.
     const bool wasSprintReload = sprintReload;

@@ -8,10 +8,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
-namespace game {
-class InputControl;
-}
-
 namespace kit {
 
 class WeaponInventory;

@@ -7,10 +7,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/kit/BreakableProp.h"
 #include "platform/kit/CharacterHealth.h"
-#include "platform/kit/ExplosiveProp.h"
-#include "platform/kit/FallingProp.h"
-#include "platform/kit/HitZone.h"
-#include "platform/kit/MineCharge.h"
+#include "platform/kit/Damage.h"
 #include "platform/kit/ObjectPool.h"
 
 namespace kit {
@@ -119,18 +116,16 @@ void Projectile::Strike(const engine::RaycastHit& hit, Vector3 direction) {
     const Vector3 from = hit.point - direction * hit.distance;
     // Held by Ref: damage can kill, swap or remove what was hit.
     engine::Ref<engine::Collider> hitCollider(c);
-    if (auto* zone = target.GetComponent<HitZone>()) {
-        zone->ApplyDamage(amount, direction, from, nullptr, true, false);
-    } else if (auto* health = target.GetComponentInParent<CharacterHealth>()) {
-        health->ApplyDamage(amount, direction, from, nullptr, true, false, hit.rigidbody());
-    } else if (auto* breakable = target.GetComponentInParent<BreakableProp>()) {
-        breakable->ApplyDamage(amount);
-    } else if (auto* explosive = target.GetComponentInParent<ExplosiveProp>()) {
-        explosive->ApplyDamage(amount);
-    } else if (auto* mine = target.GetComponentInParent<MineCharge>()) {
-        mine->ApplyDamage(amount);
-    } else if (auto* fallingProp = target.GetComponentInParent<FallingProp>()) {
-        fallingProp->ApplyDamage(amount);
+    // The first receiver of the hit in this order: the part itself, the character, then the props.
+    const Receivers found = FindReceivers(target);
+    DamageReceiver* receiver = found.On(ReceiverRole::HitZone);
+    for (ReceiverRole role : {ReceiverRole::Character, ReceiverRole::Breakable, ReceiverRole::Explosive,
+                              ReceiverRole::Mine, ReceiverRole::Falling})
+        if (!receiver) receiver = found.Above(role);
+    if (receiver) {
+        Damage d = Damage::From(amount, direction, from, nullptr, DamageKind::Bullet, true);
+        if (receiver->role() == ReceiverRole::Character) d.hitBody = hit.rigidbody();
+        receiver->TakeDamage(d);
     }
 
     // A target that died or broke is gone or going: nothing left to stick in, so it drops.

@@ -3,17 +3,15 @@
 #include <cmath>
 #include <string>
 
-#include "core/Constants.h"
-#include "core/LevelCatalogue.h"
-#include "input/InputControl.h"
-#include "mission/SceneUIManager.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/kit/CameraRig.h"
+#include "platform/kit/GameSlots.h"
+#include "platform/kit/InputState.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "weapon/WeaponBehavior.h"
+#include "platform/kit/Weapon.h"
 
 namespace kit {
 
@@ -39,9 +37,11 @@ ENGINE_REGISTER(WeaponInventory) {
         .op("CycleWeapon", &WeaponInventory::CycleWeapon);
 }
 
-game::WeaponBehavior* WeaponInventory::CurrentWeapon() const {
-    if (currentWeapon < 0 || static_cast<size_t>(currentWeapon) >= weaponOrder.size()) return nullptr;
-    return weaponOrder[static_cast<size_t>(currentWeapon)].get();
+Weapon* WeaponInventory::CurrentWeapon() const { return WeaponAt(currentWeapon); }
+
+Weapon* WeaponInventory::WeaponAt(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= weaponOrder.size()) return nullptr;
+    return weaponOrder[static_cast<size_t>(position)].get();
 }
 
 void WeaponInventory::CollectWeapons() {
@@ -50,7 +50,7 @@ void WeaponInventory::CollectWeapons() {
     engine::Transform& t = transform();
     for (int i = 0; i < t.childCount(); ++i) {
         engine::GameObject& child = t.GetChild(i)->gameObject();
-        if (auto* w = child.GetComponent<game::WeaponBehavior>()) {
+        if (auto* w = child.GetComponent<Weapon>()) {
             weaponOrder.emplace_back(w);
             restPositions_.push_back(child.transform().localPosition());
         }
@@ -76,39 +76,9 @@ void WeaponInventory::Start() {
     for (auto& w : weaponOrder)
         if (w) w->gameObject().SetActive(false);
     currentWeapon = -1;
-    if (game::InputControl* in = game::InputControl::instance.get()) lastMouseWheel_ = in->mouseWheel;
-    SceneStartChoice();
-}
-
-void WeaponInventory::SceneStartChoice() {
-    using game::Constants;
-    const int gun = Constants::gunSelected;
-    engine::Debug::Log("SELECTED GUN INDEX: " + std::to_string(gun));
-    const bool mountain = Constants::modeSelected == game::ModeNames::Mountain;
-    const int number = mountain ? 1 : gun;
-    if (mountain && game::SceneUIManager::instance) game::SceneUIManager::instance->ApplySniperMaterial(gun);
-
-    bool found = false;
-    for (auto& w : weaponOrder) found = found || (w && w->weaponNumber == number);
-    if (found) SelectWeapon(number);
-    else
-        engine::Debug::LogError("WeaponInventory '" + gameObject().path() + "': no weapon has weapon number " +
-                                std::to_string(number) + " (" + std::to_string(weaponOrder.size()) +
-                                " weapons under it); no weapon is selected");
-
-    auto own = [this](int position) {
-        if (position < 0 || static_cast<size_t>(position) >= weaponOrder.size()) {
-            engine::Debug::LogError("WeaponInventory '" + gameObject().path() + "': no weapon at position " +
-                                    std::to_string(position) + " of " + std::to_string(weaponOrder.size()) +
-                                    " to mark as owned");
-            return;
-        }
-        if (auto* w = weaponOrder[static_cast<size_t>(position)].get()) w->haveWeapon = true;
-    };
-    own(gun);
-    if (mountain)
-        for (int p : {0, 1, 2}) own(p);
-    Constants::transparent = false;
+    if (const InputState* in = InputState::active.get()) lastMouseWheel_ = in->mouseWheel;
+    if (GameSlots::startWeaponChoice) GameSlots::startWeaponChoice(*this);
+    else if (!weaponOrder.empty() && weaponOrder.front()) SelectIndex(0);
 }
 
 void WeaponInventory::SelectWeapon(int weaponNumber) {
@@ -138,7 +108,7 @@ void WeaponInventory::CycleWeapon(int direction) {
     const int from = currentWeapon < 0 ? (step > 0 ? -1 : 0) : currentWeapon;
     for (int k = 1; k <= n; ++k) {
         const int i = ((from + step * k) % n + n) % n;
-        game::WeaponBehavior* w = weaponOrder[static_cast<size_t>(i)].get();
+        Weapon* w = weaponOrder[static_cast<size_t>(i)].get();
         if (!w || !w->haveWeapon || !w->cycleSelect) continue;
         if (grenadeWeapon >= 0 && w->weaponNumber == grenadeWeapon) continue;
         if (i != currentWeapon) SelectIndex(i);
@@ -146,7 +116,7 @@ void WeaponInventory::CycleWeapon(int direction) {
     }
 }
 
-void WeaponInventory::PlaceWeapon(game::WeaponBehavior& w, float lowered) {
+void WeaponInventory::PlaceWeapon(Weapon& w, float lowered) {
     for (size_t i = 0; i < weaponOrder.size(); ++i) {
         if (weaponOrder[i].get() != &w || i >= restPositions_.size()) continue;
         w.transform().SetLocalPosition(restPositions_[i] + engine::Vector3{0, -lowered, 0});
@@ -154,7 +124,7 @@ void WeaponInventory::PlaceWeapon(game::WeaponBehavior& w, float lowered) {
 }
 
 void WeaponInventory::FinishSwitch() {
-    if (game::WeaponBehavior* w = CurrentWeapon()) PlaceWeapon(*w, 0);
+    if (Weapon* w = CurrentWeapon()) PlaceWeapon(*w, 0);
     switching = false;
     pendingWeapon_ = -1;
 }
@@ -165,8 +135,8 @@ engine::Routine WeaponInventory::SelectionRoutine(int index) {
     // The sprint pose has just changed: let it settle before the weapons move.
     while (engine::Time::time < sprintSwitchTime + sprintSwitchDelay) co_await engine::NextFrame{};
     const float half = std::max(switchTime, 0.0f) * 0.5f;
-    engine::Ref<game::WeaponBehavior> old;
-    if (game::WeaponBehavior* w = CurrentWeapon()) old = w;
+    engine::Ref<Weapon> old;
+    if (Weapon* w = CurrentWeapon()) old = w;
     if (old) {
         old->CancelWeaponPull();
         for (float t = 0; t < half;) {
@@ -180,7 +150,7 @@ engine::Routine WeaponInventory::SelectionRoutine(int index) {
         }
     }
     currentWeapon = index;
-    engine::Ref<game::WeaponBehavior> next = CurrentWeapon();
+    engine::Ref<Weapon> next = CurrentWeapon();
     if (!next) {
         switching = false;
         pendingWeapon_ = -1;
@@ -205,7 +175,7 @@ void WeaponInventory::OnDisable() {
 }
 
 void WeaponInventory::Update() {
-    if (game::InputControl* in = game::InputControl::instance.get()) {
+    if (const InputState* in = InputState::active.get()) {
         if (in->mouseWheel != lastMouseWheel_) {
             lastMouseWheel_ = in->mouseWheel;
             if (in->mouseWheel > 0) CycleWeapon(1);
@@ -214,11 +184,7 @@ void WeaponInventory::Update() {
         if (in->selectNextPress) CycleWeapon(1);
         if (in->selectPrevPress) CycleWeapon(-1);
     }
-    // Scene configuration 0 shows its outlined objects while the scope is up.
-    if (game::Constants::levelSelected == 0) {
-        const PlayerCharacter* pc = playerCharacter.get();
-        game::Constants::transparent = pc && pc->zoomed;
-    }
+    if (GameSlots::inventoryFrame) GameSlots::inventoryFrame(*this);
 }
 
 } // namespace kit

@@ -1,8 +1,8 @@
 #pragma once
 // The weapons under the player's weapon holder, in their child order: which one is current, the
 // selection routine (lower the old, raise the new, InitializeWeapon), cycling with the mouse
-// wheel, the game's weapon choice at scene start, and the grenade and switching state the weapon
-// reads and writes.
+// wheel, the game's weapon choice at scene start (GameSlots::startWeaponChoice), and the grenade
+// and switching state the weapon reads and writes.
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -11,13 +11,10 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Transform.h"
 
-namespace game {
-class WeaponBehavior;
-}
-
 namespace kit {
 
 class PlayerCharacter;
+class Weapon;
 
 class WeaponInventory : public engine::Behaviour {
     ENGINE_COMPONENT(WeaponInventory, engine::Behaviour)
@@ -34,7 +31,7 @@ public:
 
     // State.
     engine::Ref<PlayerCharacter> playerCharacter;  // found at start: above this object, else the camera rig's player
-    std::vector<engine::Ref<game::WeaponBehavior>> weaponOrder;  // children of this object, in order
+    std::vector<engine::Ref<Weapon>> weaponOrder;  // children of this object, in order
     int currentWeapon = -1;        // index into weaponOrder, -1 before the first selection
     bool switching = false;
     bool displayingGrenade = false;
@@ -44,7 +41,9 @@ public:
     float sprintSwitchTime = -16;  // game time of the latest sprint pose change
 
     /// The current weapon, or null.
-    game::WeaponBehavior* CurrentWeapon() const;
+    Weapon* CurrentWeapon() const;
+    /// The weapon at that position of weaponOrder, or null.
+    Weapon* WeaponAt(int position) const;
     /// Starts the selection routine for the weapon with that weapon number (ignored when it is
     /// already current and not switching, or when no weapon has that number).
     void SelectWeapon(int weaponNumber);
@@ -58,12 +57,10 @@ public:
 
 private:
     void CollectWeapons();
-    /// The game's weapon choice when the gameplay scene starts.
-    void SceneStartChoice();
     void SelectIndex(int index);
     engine::Routine SelectionRoutine(int index);
     /// Puts a weapon at its rest position, offset by that much downward.
-    void PlaceWeapon(game::WeaponBehavior& w, float lowered);
+    void PlaceWeapon(Weapon& w, float lowered);
     void FinishSwitch();
 
     float lastMouseWheel_ = 0;

@@ -1,4 +1,4 @@
-#include "mission/KitDeathRule.h"
+#include "mission/KillRule.h"
 
 #include <optional>
 
@@ -7,6 +7,7 @@
 #include "mission/LevelHandler.h"
 #include "mission/SceneUIManager.h"
 #include "platform/engine/Debug.h"
+#include "platform/kit/ExplosiveProp.h"
 #include "platform/kit/WaveSpawner.h"
 
 namespace game {
@@ -44,25 +45,25 @@ bool CoverStepAdvances(std::string_view modeSelected, int tempKillCounter, int z
     return tempKillCounter == zombiesInCover && modeSelected != ModeNames::Zombie && coverIndex != totalCovers;
 }
 
-bool CountObjectiveKill() {
-    ++Constants::killCounter;
-    if (Constants::killCounter != Constants::totalEnemies) return false;
-    Complete();
-    return true;
-}
-
-bool ApplyKitCharacterDeath() {
-    const std::optional<Mode> mode = ModeFromName(Constants::modeSelected);
-    if (!mode) {
-        engine::Debug::LogWarning("Kit character death: unknown mode '" + Constants::modeSelected +
-                                  "'; the kill is not counted");
-        return false;
+bool CountKill(KillSource source) {
+    std::optional<Mode> mode;
+    if (source == KillSource::KitCharacter) {
+        mode = ModeFromName(Constants::modeSelected);
+        if (!mode) {
+            engine::Debug::LogWarning("Kit character death: unknown mode '" + Constants::modeSelected +
+                                      "'; the kill is not counted");
+            return false;
+        }
     }
     ++Constants::killCounter;
-    if (!KitDeathCompletes(*mode, Constants::levelSelected, Constants::killCounter, Constants::totalEnemies,
-                           Constants::haveChip, Constants::computerHack))
-        return false;
-    if (*mode == Mode::Mountain) DisableWaveSpawner();
+    if (source != KillSource::KitCharacter) {
+        if (Constants::killCounter != Constants::totalEnemies) return false;
+    } else {
+        if (!KitDeathCompletes(*mode, Constants::levelSelected, Constants::killCounter, Constants::totalEnemies,
+                               Constants::haveChip, Constants::computerHack))
+            return false;
+        if (*mode == Mode::Mountain) DisableWaveSpawner();
+    }
     Complete();
     return true;
 }
@@ -75,6 +76,13 @@ bool ApplyCoverStep() {
     if (!ZombiesHandler::instance) return false;
     ZombiesHandler::instance->ActiveNextCover();
     return true;
+}
+
+void ObjectivePropHit(kit::ExplosiveProp& prop, bool exploding) {
+    engine::GameObject& obj = prop.gameObject();
+    if (!obj.CompareTag(exploding ? "Helicopter" : "Car")) return;
+    obj.tag = "Untagged";
+    CountKill(KillSource::ObjectiveProp);
 }
 
 } // namespace game

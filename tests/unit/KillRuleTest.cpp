@@ -6,7 +6,7 @@
 #include "core/Constants.h"
 #include "core/LevelCatalogue.h"
 #include "enemies/ZombiesHandler.h"
-#include "mission/KitDeathRule.h"
+#include "mission/KillRule.h"
 #include "mission/LevelHandler.h"
 #include "platform/kit/CharacterHealth.h"
 #include "platform/kit/WaveSpawner.h"
@@ -106,7 +106,7 @@ TEST_F(KitDeathRuleScene, DeathCountsAndCompletesAndMountainStopsTheWaves) {
         const std::string where = std::string(c.mode) + " " + std::to_string(c.configuration) + " from " +
                                   std::to_string(c.killsBefore) + "/" + std::to_string(c.total);
 
-        EXPECT_EQ(game::ApplyKitCharacterDeath(), c.completes) << where;
+        EXPECT_EQ(game::CountKill(game::KillSource::KitCharacter), c.completes) << where;
         EXPECT_EQ(Constants::killCounter, c.killsBefore + 1) << where;
         EXPECT_EQ(LevelDecided(), c.completes) << where;
         EXPECT_EQ(spawner->enabled(), c.spawnerEnabled) << where;
@@ -116,7 +116,7 @@ TEST_F(KitDeathRuleScene, DeathCountsAndCompletesAndMountainStopsTheWaves) {
 TEST_F(KitDeathRuleScene, ModeNamesAreExactAndAnUnknownOneCountsNothing) {
     Constants::modeSelected = "mountain";
     Constants::totalEnemies = 1;
-    EXPECT_FALSE(game::ApplyKitCharacterDeath());
+    EXPECT_FALSE(game::CountKill(game::KillSource::KitCharacter));
     EXPECT_EQ(Constants::killCounter, 0);
     EXPECT_FALSE(LevelDecided());
     EXPECT_EQ(LogLines({"unknown mode 'mountain'"}), 1);
@@ -126,7 +126,7 @@ TEST_F(KitDeathRuleScene, MountainCompletionWithoutASpawnerOnTheObjectSaysSoAndS
     GameObject* empty = World::Get().CreateGameObject("NoWaves");
     handler->waveSpawner = empty;
     Constants::totalEnemies = 1;
-    EXPECT_TRUE(game::ApplyKitCharacterDeath());
+    EXPECT_TRUE(game::CountKill(game::KillSource::KitCharacter));
     EXPECT_TRUE(LevelDecided());
     EXPECT_EQ(LogLines({"'NoWaves' has no WaveSpawner"}), 1);
 }
