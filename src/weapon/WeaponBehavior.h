@@ -1,12 +1,16 @@
 #pragma once
 // The player's weapon: one component per weapon object under the weapon holder, carrying the whole
 // weapon definition (designer settings), the rig references it caches at scene start, and the
-// run-time state of the frame update, the shot, the hit and the reload. The class is split into
-// files by concern: WeaponSetup.cpp (scene start, selection, pull cancel), WeaponFire.cpp (the fire
-// gate, shot clock, shot sound and the shot routine), WeaponHit.cpp (hit resolution and the
-// final-kill bullet), WeaponSpread.cpp (spread and kick), WeaponEffects.cpp (muzzle flash, smoke,
-// shells), WeaponReload.cpp (reload), WeaponRegistration.cpp (fields and operations by name).
+// run-time state of the frame update, the shot, the hit and the reload. It is the kit's weapon
+// (kit::Weapon holds the inventory, scope and shell settings the kit reads). Its operations are
+// split into files by concern: WeaponSetup.cpp (scene start, selection, pull cancel),
+// WeaponFrame.cpp (the frame update), WeaponTrigger.cpp (its trigger half), WeaponLateUpdate.cpp
+// (scope view, aim test, roll), WeaponFire.cpp (the fire gate, shot clock, shot sound and the shot
+// routine), WeaponHit.cpp (hit resolution and the final-kill bullet), WeaponSpread.cpp (spread and
+// kick), WeaponEffects.cpp (muzzle flash, smoke, shells), WeaponReload.cpp (reload), and
+// WeaponRegistration.cpp (fields and operations by name).
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Animation.h"
@@ -55,24 +59,13 @@ public:
     engine::Ref<engine::GameObject> ammoGuiObj{};
     engine::Ref<kit::AmmoReadout> ammoReadout{};
     std::vector<engine::Ref<kit::AmmoReadout>> ammoReadouts{};
-    engine::Ref<engine::Transform> myTransform{};
     engine::Ref<engine::Transform> mainCamTransform{};
     engine::Ref<kit::PlayerMotor> playerMotorComponent{};
-    engine::Ref<kit::WeaponInventory> weaponInventoryComponent{};
     engine::Ref<kit::AimRig> aimRigComponent{};
     engine::Ref<kit::PlayerCharacter> playerCharacterComponent{};
     engine::Ref<InputControl> InputComponent{};
-    engine::Ref<SmoothMouseLook> MouseLookComponent{};
-    engine::Ref<kit::ImpactEffects> impactEffectsComponent{};
-    engine::Ref<kit::CameraRig> cameraRigComponent{};
-    engine::Ref<kit::AimPivot> aimPivotComponent{};
-    engine::Ref<kit::BodyModel> bodyModelComponent{};
     engine::Ref<engine::GameObject> weaponDropObj{};
     engine::Ref<engine::GameObject> weaponMesh{};
-    engine::Vector3 initialWeaponMeshScale{};
-    bool thirdpersonState{};
-    engine::Vector3 weaponMeshInitalPos{};
-    engine::Ref<engine::Animation> AnimationComponent{};
     engine::Ref<engine::Animation> WeaponAnimationComponent{};
     engine::Ref<engine::Animation> CameraAnimationComponent{};
 
@@ -88,10 +81,8 @@ public:
     int bulletsToReload = 50;
     int maxAmmo = 999;
     int damage = 10;
-    float damageAmt{};
     int force = 200;
     float range = 100;
-    float rangeAmt{};
     float fireRate = 0.097f;
     int projectileCount = 1;
     int hitCount{};
@@ -129,15 +120,12 @@ public:
     float maxHoldTime = 3;
     float fireHoldTimer{};
     float fireHoldMult{};
-    float pullBackAmt = 0;
     bool pullAnimState = false;
     bool releaseAnimState = false;
 
     // Fire modes and burst
     bool fireModeSelectable = false;
-    bool fireModeState = false;
     bool semiAuto = false;
-    bool semiState = false;
     bool burstFire = false;
     bool burstAndAuto = false;
     int burstShots = 3;
@@ -145,7 +133,6 @@ public:
     int burstShotsFired{};
     bool burstHold = false;
     bool silentShots = false;
-    bool initialSilentShots{};
     bool fireableUnderwater = true;
     bool waterFireState = false;
     bool unarmed = false;
@@ -165,7 +152,6 @@ public:
     bool allowDownwardMelee = true;
     bool meleeIfNoAmmo = false;
     float lastMeleeTime{};
-    bool meleeBlendState = false;
     bool meleeActive = false;
 
     // View-model poses and dead zones
@@ -181,7 +167,6 @@ public:
     float weaponBackstabZPosition = 0;
     float backstabRoll = 30;
     float weapRollAmt = 1;
-    float strafeSmoothed{};
     float crouchWalkYPosition = -0.01f;
     float weaponCrouchYPosition = -0.005f;
     float weaponWalkYPosition = -0.008f;
@@ -224,13 +209,9 @@ public:
     float pivotBobSpeed = 1;
     bool doWeaponRoll = true;
     float rollRot{};
-    float rollNeutralAngle{};
     float rollVel{};
-    float rollBobAmt{};
     float initialRollAngle{};
     float rollSmoothSpeed = 0.15f;
-    float rollSmoothSpeedAmt{};
-    float yawSmoothSpeedAmt{};
     float rollSwayAmt = 30;
     float zoomRollBob = 6;
     float walkRollBob = 1.5f;
@@ -252,7 +233,6 @@ public:
     // Masks and aim angles
     int bulletMask{};
     int liquidMask{};
-    engine::Vector3 gunAngleVel{};
     engine::Vector3 gunAnglesTarget{};
     engine::Vector3 gunAngles{};
 
@@ -265,22 +245,17 @@ public:
     float recoveryTime{};
     float horizontal{};
     float vertical{};
-    int bulletsNeeded{};
     int bulletsReloaded{};
     float reloadTime = 1.75f;
     float reloadStartTime{};
-    bool reloadState = false;
     bool sprintReloadState = false;
     float reloadEndTime{};
     float readyTime = 0.6f;
     float offhandThrowReadyMod = 0.4f;
     float readyTimeAmt{};
-    bool isOffhandThrow = false;
-    float recoveryTimeAmt{};
     float startTime{};
     float reloadLastTime = 1.2f;
     float reloadLastStartTime{};
-    bool lastReload = false;
     bool cantFireState = false;
 
     // Shot geometry
@@ -288,9 +263,6 @@ public:
     engine::Vector3 origin{};
     engine::Vector3 direction{};
     float shotOriginDist = 0.5f;
-    engine::Ray weaponRay{};
-    engine::Vector3 weaponLookDirection{};
-    engine::Vector3 lookDirection{};
 
     // Muzzle flash, smoke and tracers
     engine::Ref<engine::Transform> muzzleFlash{};
@@ -308,8 +280,6 @@ public:
     engine::Ref<engine::ParticleSystem> barrelSmokeParticles{};
     engine::Vector3 barrelSmokeOffset{};
     int bulletsJustFired{};
-    bool emitBarrelSmoke = false;
-    float barrelSmokeTime{};
     float barrelSmokeDuration = 0.35f;
     bool barrelSmokeActive = false;
     bool useMuzzleSmoke = true;
@@ -329,17 +299,12 @@ public:
     bool manualShadingMode = false;
     bool shaded = false;
     engine::Ref<engine::Transform> sunLightObj{};
-    engine::Vector3 litPos{};
     engine::Ref<engine::Renderer> ignoreMeshShading{};
     std::vector<engine::Ref<engine::Renderer>> meshRenderers{};
-    std::vector<std::shared_ptr<engine::Material>> tempWeapMaterials{};
     std::vector<std::shared_ptr<engine::Material>> materialList{};
     float updateInterval = 0.25f;
-    float lastUpdate{};
     engine::Color shadeColor{};
     engine::Color smoothedColor{1, 1, 1, 1};
-    float initSpec{};
-    float smoothedSpec{};
 
     // Spread and recoil
     float shotSpread = 0;
@@ -348,7 +313,6 @@ public:
     float kickUp = 7;
     float kickSide = 2;
     float kickRoll = 15;
-    bool kickRollState = false;
     float kickUpAmt{};
     float kickSideAmt{};
     float kickRollAmt = 20;
@@ -403,14 +367,12 @@ public:
     float firePitch = 0;
     double time = 0;
     double oldTime = 0;
-    float oldTimeChecked{};
     bool audioDisabled = false;
 
     // Weapon light
     bool useLight = false;
     engine::Ref<engine::Transform> lightBaseObj{};
     bool flipLightFacing = false;
-    bool lightOnState = false;
     bool useZoomSwitch = false;
     bool lightOn = false;
     engine::Ref<engine::MeshRenderer> lightConeMesh{};
@@ -420,7 +382,6 @@ public:
     float pointRange1Cam = 0.2f;
 
     // Crosshair and aim test
-    std::vector<float> perlinBobAmts{};
     engine::RaycastHit hitEnemy{};
     engine::Ref<engine::GameObject> crossHair{};
 
@@ -457,15 +418,110 @@ public:
     engine::Routine Reload();
 
     void Start() override;
-    /// The frame update and, after every update, the scope view, aim test and roll.
+    /// The frame update, in its fixed step order: aim ray, shading, readouts, the pose that may
+    /// fire, reloads, clicks, fire modes, sprint, fades, then the trigger.
     void Update() override;
+    /// After the camera has moved: scope view, head-shot hide, slider, aim test, roll.
     void LateUpdate() override;
 
     /// Sets otherfx to full volume and clip, then plays it once while sound is on (the click with
     /// noammoSnd, the ready and pull sounds).
     void PlayOtherClip(const std::shared_ptr<engine::AudioClip>& clip);
 
+    /// Registers every field, private ones included, and the operations (WeaponRegistration.cpp).
+    static void Describe(engine::ClassBuilder<WeaponBehavior>& c);
+
 private:
+    // Run-time state that only the weapon's own operations use; registered like the rest, so
+    // scripts read it by the same names.
+    engine::Ref<engine::Transform> myTransform{};
+    engine::Ref<kit::WeaponInventory> weaponInventoryComponent{};
+    engine::Ref<SmoothMouseLook> MouseLookComponent{};
+    engine::Ref<kit::ImpactEffects> impactEffectsComponent{};
+    engine::Ref<kit::CameraRig> cameraRigComponent{};
+    engine::Ref<kit::AimPivot> aimPivotComponent{};
+    engine::Ref<kit::BodyModel> bodyModelComponent{};
+    engine::Vector3 initialWeaponMeshScale{};
+    bool thirdpersonState{};
+    engine::Vector3 weaponMeshInitalPos{};
+    engine::Ref<engine::Animation> AnimationComponent{};
+    float damageAmt{};
+    float rangeAmt{};
+    float pullBackAmt = 0;
+    bool fireModeState = false;
+    bool semiState = false;
+    bool initialSilentShots{};
+    bool meleeBlendState = false;
+    float strafeSmoothed{};
+    float rollNeutralAngle{};
+    float rollBobAmt{};
+    float rollSmoothSpeedAmt{};
+    float yawSmoothSpeedAmt{};
+    engine::Vector3 gunAngleVel{};
+    int bulletsNeeded{};
+    bool reloadState = false;
+    bool isOffhandThrow = false;
+    float recoveryTimeAmt{};
+    bool lastReload = false;
+    engine::Ray weaponRay{};
+    engine::Vector3 weaponLookDirection{};
+    engine::Vector3 lookDirection{};
+    bool emitBarrelSmoke = false;
+    float barrelSmokeTime{};
+    engine::Vector3 litPos{};
+    std::vector<std::shared_ptr<engine::Material>> tempWeapMaterials{};
+    float lastUpdate{};
+    float initSpec{};
+    float smoothedSpec{};
+    bool kickRollState = false;
+    float oldTimeChecked{};
+    bool lightOnState = false;
+    std::vector<float> perlinBobAmts{};
+
+    // Frame update steps (WeaponFrame.cpp), in the order Update runs them.
+    /// True (after one console error naming the weapon and the missing part) when the rig parts the
+    /// frame and late updates read are not wired.
+    bool MissingRig(std::string_view where) const;
+    /// "PistolSprinting" or "RifleSprinting".
+    std::string_view SprintClipName() const;
+    /// Normalised time of the sprint clip (0 when the weapon has no such clip).
+    float SprintClipTime() const;
+    bool StepLoaded() const;
+    bool IsMelee() const;
+    void WriteColor();
+    void Shading(float now);
+    void AmmoReadouts();
+    void CancelReload(float now);
+    void ReloadCancelAndAuto(float now);
+    void Raise(float now);
+    void PoseDecision(float now);
+    void TriggerWithoutShot(float now);
+    void FireModeSwitch();
+    void SprintClip(float now);
+    void Pitch();
+    void MuzzleFlashFade(bool thirdPerson);
+    void MuzzleLightFade(bool thirdPerson, float now);
+    void ReloadOnRequest(float now);
+
+    // The trigger half of the frame update (WeaponTrigger.cpp).
+    /// Pull and release, off-hand melee, trigger dispatch, burst continuation, shooting flag.
+    void TriggerSteps();
+    void PullAndRelease(float now);
+    void OffhandMelee(float now);
+    void Dispatch();
+    void BurstContinuation(float now);
+    /// Health gone: the fire and pull clips stop.
+    void StopOnDeath();
+    /// Eases the weapon's local angles toward their targets (angular smooth-damp, 0.14 s).
+    void EaseGunAngles();
+    /// Follows the light base and toggles the light on the flashlight (or zoom) press.
+    void WeaponLight();
+
+    // Late update steps (WeaponLateUpdate.cpp).
+    void ScopeView(bool zoomed);
+    void AimTest();
+    void Roll(bool zoomed);
+
     // Set-up helpers.
     /// Logs a set-up problem naming this weapon's object.
     void SetUpError(const char* what);

@@ -14,7 +14,6 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerMotor.h"
 #include "weapon/WeaponBehavior.h"
-#include "weapon/WeaponFrame.h"
 
 namespace game {
 
@@ -27,8 +26,14 @@ void SetChildActive(engine::Transform& parent, std::string_view name, bool on) {
     if (engine::Transform* child = parent.Find(name)) child->gameObject().SetActive(on);
 }
 
-void ScopeView(WeaponBehavior& w, bool zoomed) {
-    engine::Transform* sniper = w.transform().Find("Sniper");
+void ZoomSlider(bool on) {
+    if (SceneUIManager* ui = SceneUIManager::instance.get()) ui->ZoomSliderActive(on);
+}
+
+} // namespace
+
+void WeaponBehavior::ScopeView(bool zoomed) {
+    engine::Transform* sniper = transform().Find("Sniper");
     if (!sniper) return;
     SetChildActive(*sniper, "ArmMeshes", !zoomed);
     SetChildActive(*sniper, "All", !zoomed);
@@ -37,82 +42,76 @@ void ScopeView(WeaponBehavior& w, bool zoomed) {
         Constants::transparent = zoomed;
 }
 
-void ZoomSlider(bool on) {
-    if (SceneUIManager* ui = SceneUIManager::instance.get()) ui->ZoomSliderActive(on);
-}
-
-void AimTest(WeaponBehavior& w) {
-    const engine::Transform& cam = *w.mainCamTransform;
-    if (!engine::Physics::Raycast(cam.position(), cam.forward(), w.hitEnemy, 1000)) {
-        w.hitEnemy = {};
+void WeaponBehavior::AimTest() {
+    const engine::Transform& cam = *mainCamTransform;
+    if (!engine::Physics::Raycast(cam.position(), cam.forward(), hitEnemy, 1000)) {
+        hitEnemy = {};
         return;
     }
-    const engine::Collider* hit = w.hitEnemy.collider.get();
+    const engine::Collider* hit = hitEnemy.collider.get();
     if (!hit || !(hit->CompareTag("Flesh") || hit->CompareTag("Head"))) return;
-    if (w.crossHair)
-        if (auto* image = w.crossHair->GetComponent<engine::RawImage>()) image->color = engine::Color{1, 0, 0, 1};
-    if (InputControl* in = InputControl::instance.get(); in && in->autoShoot) w.Fire();
+    if (crossHair)
+        if (auto* image = crossHair->GetComponent<engine::RawImage>()) image->color = engine::Color{1, 0, 0, 1};
+    if (InputControl* in = InputControl::instance.get(); in && in->autoShoot) Fire();
 }
 
-void Roll(WeaponBehavior& w, bool zoomed) {
-    if (!w.doWeaponRoll || Time::timeScale <= 0 || Time::deltaTime <= 0) return;
-    if (w.MouseLookComponent && w.MouseLookComponent->dzAiming) return;
-    if (!w.weaponMesh || !w.playerMotorComponent || !w.aimRigComponent) return;
-    const kit::PlayerMotor& motor = *w.playerMotorComponent;
-    const kit::AimRig& aim = *w.aimRigComponent;
-    const kit::PlayerCharacter& character = *w.playerCharacterComponent;
-    const bool melee = w.meleeSwingDelay != 0;
+void WeaponBehavior::Roll(bool zoomed) {
+    if (!doWeaponRoll || Time::timeScale <= 0 || Time::deltaTime <= 0) return;
+    if (MouseLookComponent && MouseLookComponent->dzAiming) return;
+    if (!weaponMesh || !playerMotorComponent || !aimRigComponent) return;
+    const kit::PlayerMotor& motor = *playerMotorComponent;
+    const kit::AimRig& aim = *aimRigComponent;
+    const kit::PlayerCharacter& character = *playerCharacterComponent;
+    const bool melee = meleeSwingDelay != 0;
     const float now = Time::time;
     const float sdt = Time::smoothDeltaTime;
 
-    if (motor.canRun) w.rollBobAmt = w.sprintRollBob;
-    else if (zoomed && !aim.reloading && !melee) w.rollBobAmt = w.zoomRollBob;
-    else w.rollBobAmt = w.walkRollBob;
-    w.rollSmoothSpeedAmt = melee && zoomed ? 0.2f : w.rollSmoothSpeed;
+    if (motor.canRun) rollBobAmt = sprintRollBob;
+    else if (zoomed && !aim.reloading && !melee) rollBobAmt = zoomRollBob;
+    else rollBobAmt = walkRollBob;
+    rollSmoothSpeedAmt = melee && zoomed ? 0.2f : rollSmoothSpeed;
 
-    if (now - w.shootStartTime < w.fireRate) w.weapRollAmt = 0;
-    else if (w.zoomIsBlock && zoomed) w.weapRollAmt = character.canBackstab ? w.backstabRoll : w.blockRoll;
-    else w.weapRollAmt = character.canBackstab ? w.backstabRoll : 0;
+    if (now - shootStartTime < fireRate) weapRollAmt = 0;
+    else if (zoomIsBlock && zoomed) weapRollAmt = character.canBackstab ? backstabRoll : blockRoll;
+    else weapRollAmt = character.canBackstab ? backstabRoll : 0;
 
-    w.strafeSmoothed = Mathf::Lerp(w.strafeSmoothed, motor.inputX, sdt * 7);
-    engine::Transform& mesh = w.weaponMesh->transform();
+    strafeSmoothed = Mathf::Lerp(strafeSmoothed, motor.inputX, sdt * 7);
+    engine::Transform& mesh = weaponMesh->transform();
     // Measured from the model's roll to its neutral roll, so that rolling by it pulls the model back.
-    w.rollNeutralAngle = Mathf::DeltaAngle(mesh.localEulerAngles().z, w.initialRollAngle + w.weapRollAmt);
+    rollNeutralAngle = Mathf::DeltaAngle(mesh.localEulerAngles().z, initialRollAngle + weapRollAmt);
 
     const float d = sdt * 60;
-    float target = d * (w.rollNeutralAngle * w.rollSmoothSpeedAmt);
-    if (!zoomed || w.zoomIsBlock) {
-        const float pivotRoll = w.aimPivotComponent ? w.aimPivotComponent->animOffsetTarg.z : 0.0f;
-        target += d * (aim.side * w.rollSwayAmt) + d * pivotRoll - d * w.strafeSmoothed * w.strafeRoll +
-                  d * (aim.horizontalBobOffset * -2.5f * w.rollBobAmt);
+    float target = d * (rollNeutralAngle * rollSmoothSpeedAmt);
+    if (!zoomed || zoomIsBlock) {
+        const float pivotRoll = aimPivotComponent ? aimPivotComponent->animOffsetTarg.z : 0.0f;
+        target += d * (aim.side * rollSwayAmt) + d * pivotRoll - d * strafeSmoothed * strafeRoll +
+                  d * (aim.horizontalBobOffset * -2.5f * rollBobAmt);
     } else {
-        mesh.SetLocalPosition(engine::Vector3::MoveTowards(mesh.localPosition(), w.weaponMeshInitalPos, sdt * 0.05f));
+        mesh.SetLocalPosition(engine::Vector3::MoveTowards(mesh.localPosition(), weaponMeshInitalPos, sdt * 0.05f));
     }
-    w.rollRot = Mathf::SmoothDampAngle(w.rollRot, target, w.rollVel, sdt, Mathf::Infinity, sdt);
+    rollRot = Mathf::SmoothDampAngle(rollRot, target, rollVel, sdt, Mathf::Infinity, sdt);
 
-    const engine::Transform* pivot = w.muzzleFlash ? w.muzzleFlash.get() : w.shotOrigin.get();
+    const engine::Transform* pivot = muzzleFlash ? muzzleFlash.get() : shotOrigin.get();
     if (!pivot) return;
-    mesh.RotateAround(pivot->position(), pivot->forward(), w.rollRot);
+    mesh.RotateAround(pivot->position(), pivot->forward(), rollRot);
 }
 
-} // namespace
-
-void WeaponLateUpdate(WeaponBehavior& w) {
-    if (!w.playerCharacterComponent || !w.mainCamTransform) {
-        weaponframe::MissingRig(w, "the late update");
+void WeaponBehavior::LateUpdate() {
+    if (!playerCharacterComponent || !mainCamTransform) {
+        MissingRig("the late update");
         return;
     }
-    const kit::PlayerCharacter& character = *w.playerCharacterComponent;
+    const kit::PlayerCharacter& character = *playerCharacterComponent;
     const bool zoomed = character.zoomed;
-    ScopeView(w, zoomed);
+    ScopeView(zoomed);
     if (Constants::headShotDetect) {
         if (character.zoomImage) character.zoomImage->SetActive(false);
         ZoomSlider(false);
     } else if (zoomed) {
         ZoomSlider(true);
     }
-    AimTest(w);
-    Roll(w, zoomed);
+    AimTest();
+    Roll(zoomed);
 }
 
 } // namespace game

@@ -19,7 +19,9 @@
 
 namespace game {
 
-ENGINE_REGISTER(WeaponBehavior) {
+ENGINE_REGISTER(WeaponBehavior) { WeaponBehavior::Describe(c); }
+
+void WeaponBehavior::Describe(engine::ClassBuilder<WeaponBehavior>& c) {
     // Scene references and cached components
     c        .field("bulletPrefab", &WeaponBehavior::bulletPrefab, "-")
         .field("bulletPos", &WeaponBehavior::bulletPos, "-")
