@@ -707,7 +707,9 @@ def canvas():
             dialogue_button("Canvas/GameOverDialogue/Restart", "Restart", (-150, -150)),
             dialogue_button("Canvas/GameOverDialogue/Home", "Home", (150, -150)),
         ]),
-        ui("GameCompleteDialogue", (0, 0), (700, 500), image((0, 0.2, 0, 0.85)), children=[
+        ui("GameCompleteDialogue", (0, 0), (700, 500), image((0, 0.2, 0, 0.85)),
+           comp("ScoreCountUp", duration=2, onStep=[bind("UIManager", "SceneUIManager", "StartScoreCounter")]),
+           children=[
             ui("Title", (0, 190), (600, 60), text("MISSION COMPLETE", 40)),
             ui("KillLabel", (-150, 110), (250, 50), text("Kills", 28)),
             ui("TotalKill", (120, 110), (250, 50), text("", 28)),

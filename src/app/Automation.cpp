@@ -273,7 +273,7 @@ private:
         if (cmd == "get") {
             if (w.size() != 2) return Error(line, "usage: get NAME");
             std::string value;
-            if (!GetValue(w[1], value, why)) return Error(line, why);
+            if (!Read(w[1], value, why)) return Error(line, why);
             return Print("value " + Quoted(w[1]) + " = " + Quoted(value));
         }
         if (cmd == "set") {
@@ -596,7 +596,7 @@ private:
         if (std::none_of(std::begin(kOps), std::end(kOps), [&](const char* o) { return op == o; }))
             return Error(line, "unknown comparison '" + op + "' (==, !=, <, <=, >, >=)");
         std::string actual, why;
-        if (!GetValue(w[1], actual, why)) return Error(line, why);
+        if (!Read(w[1], actual, why)) return Error(line, why);
         const std::string& want = w[3];
         double a, b;
         bool result;
@@ -614,6 +614,22 @@ private:
             return Error(line, w[1] + " is " + Quoted(actual) + ", which is not a number");
         }
         Check(line, result, w[1] + " is " + Quoted(actual));
+    }
+
+    /// A value by name: the driver's own counts of what it has seen, else the game's values.
+    bool Read(const std::string& name, std::string& out, std::string& why) {
+        constexpr std::string_view kEvents = "count.event.";
+        if (!name.starts_with(kEvents)) return GetValue(name, out, why);
+        const std::string event = name.substr(kEvents.size());
+        if (event.empty()) {
+            why = "usage: count.event.NAME";
+            return false;
+        }
+        std::lock_guard lock(seenMutex_);
+        size_t n = 0;
+        for (const std::string& s : events_) n += s.substr(0, s.find(' ')) == event;
+        out = std::to_string(n);
+        return true;
     }
 
     void ExpectSeen(const std::string& line, const Words& w) {

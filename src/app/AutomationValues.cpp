@@ -45,6 +45,7 @@ constexpr ServiceName kServiceNames[] = {
     {"remote.", "no remote configuration service in this build"},
     {"ads.", "no advert service in this build"},
     {"audio.stalled", "no audio clock in this build"},
+    {"audio.peak", "no audio mixer in this build"},
 };
 
 enum class Op { Get, Set };

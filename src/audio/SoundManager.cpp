@@ -1,5 +1,6 @@
 #include "audio/SoundManager.h"
 
+#include "audio/SoundManagerTerrorist.h"
 #include "core/PrefKeys.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -113,12 +114,14 @@ void SoundManager::SoundOfPress() {
     SetActiveIfSet(soundOnButton, true);
     SetActiveIfSet(soundOffButton, false);
     engine::PlayerPrefs::SetInt(PrefKeys::soundPref, 1);
+    if (SoundManagerTerrorist* loop = SoundManagerTerrorist::Instance.get()) loop->SoundSwitchChanged();
 }
 
 void SoundManager::SoundOnPress() {
     SetActiveIfSet(soundOnButton, false);
     SetActiveIfSet(soundOffButton, true);
     engine::PlayerPrefs::SetInt(PrefKeys::soundPref, 0);
+    if (SoundManagerTerrorist* loop = SoundManagerTerrorist::Instance.get()) loop->SoundSwitchChanged();
 }
 
 void SoundManager::MusicOfPress() {

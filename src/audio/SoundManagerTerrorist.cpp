@@ -1,8 +1,10 @@
 #include "audio/SoundManagerTerrorist.h"
 
 #include "core/Persistent.h"
+#include "core/PrefKeys.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerPrefs.h"
 
 namespace game {
 
@@ -53,11 +55,19 @@ void SoundManagerTerrorist::PlayVoice5() { PlayOnce(voiceover6); }
 void SoundManagerTerrorist::PlayVoice6() { PlayOnce(voiceover5); }
 void SoundManagerTerrorist::PlayPrevBtnSound() { PlayOnce(voiceover5); }
 
+namespace {
+bool SoundOn() { return engine::PlayerPrefs::GetInt(PrefKeys::soundPref, 0) == 1; }
+} // namespace
+
 void SoundManagerTerrorist::Mute(bool mute) {
-    if (auto* source = GetComponent<engine::AudioSource>()) source->mute = mute;
+    unmuted_ = !mute;
+    if (auto* source = GetComponent<engine::AudioSource>()) source->mute = mute || !SoundOn();
 }
 
+void SoundManagerTerrorist::SoundSwitchChanged() { Mute(!unmuted_); }
+
 void SoundManagerTerrorist::PlayOnce(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!SoundOn()) return;
     if (auto* source = GetComponent<engine::AudioSource>(); source && clip) source->PlayOneShot(clip);
 }
 

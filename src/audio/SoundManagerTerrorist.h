@@ -1,6 +1,8 @@
 #pragma once
 // The one in-game audio object: its source plays the mission's loop clip (assigned by the scene)
 // and the voice-overs as one-shots on top, so muting it silences both. It lives for the process.
+// Like every sound of the game, it is heard only while "soundPref" is 1: with the switch off the
+// source stays muted whatever the mission asks, and voice-overs are not played.
 #include <memory>
 
 #include "platform/engine/Component.h"
@@ -20,8 +22,10 @@ public:
     void Awake() override;
     void Start() override;
 
-    /// Unmutes the source when play is true, mutes it when false.
+    /// Unmutes the source when play is true (and sound is on), mutes it when false.
     void PlaySFXSound(bool play);
+    /// Applies the sound switch again after it changed.
+    void SoundSwitchChanged();
     void PlayMuteSound();
     void PlayUnMuteSound();
     void PlayVoice1();
@@ -34,6 +38,7 @@ public:
 
 private:
     void Mute(bool mute);
+    bool unmuted_ = false;  // what the mission last asked for
     void PlayOnce(const std::shared_ptr<engine::AudioClip>& clip);
 };
 

@@ -26,6 +26,9 @@ const T* Entry(const std::vector<T>& list, int index) {
 } // namespace
 
 ENGINE_REGISTER(EnemiesHandler) {
+    // The level's set-up (its total, the folded configuration) is in place before anything else
+    // of the scene starts: the mission manager's start event names the folded level.
+    c.startOrder(-100);
     c.field("enemiesLevelPositions", &EnemiesHandler::enemiesLevelPositions,
             "scene-wired; by configuration, the enemy group whose children in order are the spawn points")
         .field("enemiesAlreadyCreated", &EnemiesHandler::enemiesAlreadyCreated,

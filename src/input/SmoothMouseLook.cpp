@@ -1,5 +1,6 @@
 #include "input/SmoothMouseLook.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/AutomationHooks.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/AimRig.h"
 #include "platform/kit/CameraRig.h"
 
 namespace game {
@@ -19,7 +21,20 @@ namespace {
 constexpr float kVertical = 90;
 
 float Signed(float degrees) { return degrees > 180 ? degrees - 360 : degrees; }
+
+constexpr float kDefaultFieldOfView = 60;   // degrees, when the look object has no camera or aim rig
+constexpr float kDefaultSensitivity = 2;    // XSensitivity's default
+constexpr float kLeastSensitivityScale = 0.2f;
 } // namespace
+
+float PadTurn(float sensitivity, float fieldOfView, float normalFieldOfView) {
+    if (!(sensitivity > 0)) return 0;
+    const float scale = sensitivity >= kDefaultSensitivity
+                            ? sensitivity / kDefaultSensitivity
+                            : std::max(kLeastSensitivityScale, 1 + std::log10(sensitivity / kDefaultSensitivity) / 5);
+    const float zoom = normalFieldOfView > 0 && fieldOfView > 0 ? fieldOfView / normalFieldOfView : 1;
+    return kDefaultSensitivity * scale * zoom;
+}
 
 void SmoothMouseLook::Describe(engine::ClassBuilder<SmoothMouseLook>& c) {
     c.field("InputComponent", &SmoothMouseLook::InputComponent, "InputControl on the player, found at Start")
@@ -136,8 +151,11 @@ void SmoothMouseLook::Update() {
 
     // The pad turns the view: yaw from the object's own yaw, pitch accumulated and clamped next frame.
     engine::Transform& t = transform();
-    rotationX = t.localEulerAngles().y + Input::GetAxis("Mouse X") * XSensitivity;
-    rotationY += Input::GetAxis("Mouse Y") * YSensitivity;
+    float fov = kDefaultFieldOfView, normalFov = kDefaultFieldOfView;
+    if (const auto* cam = GetComponent<engine::Camera>()) fov = cam->fieldOfView;
+    if (const auto* rig = GetComponent<kit::AimRig>()) normalFov = rig->normalFOV;
+    rotationX = t.localEulerAngles().y + Input::GetAxis("Mouse X") * PadTurn(XSensitivity, fov, normalFov);
+    rotationY += Input::GetAxis("Mouse Y") * PadTurn(YSensitivity, fov, normalFov);
     t.SetLocalEulerAngles({-Mathf::Clamp(rotationY, -kVertical, kVertical), rotationX, 0});
 }
 

@@ -13,6 +13,12 @@
 
 namespace game {
 
+/// Degrees the look pad turns the view per unit of pad axis. The sensitivity counts linearly from
+/// the default 2 up; below it each factor of ten turns a drag a fifth less far (0.02, the scope
+/// toggle's value, turns it 0.6 as far), so every value the toggle stores stays aimable. The turn
+/// then shrinks with the field of view, so a magnified scope turns as finely as it shows.
+float PadTurn(float sensitivity, float fieldOfView, float normalFieldOfView);
+
 class SmoothMouseLook : public kit::LookState {
     ENGINE_COMPONENT(SmoothMouseLook, kit::LookState)
 public:

@@ -61,6 +61,7 @@ ENGINE_REGISTER(SceneUIManager) {
         .field("sniperParts", &SceneUIManager::sniperParts, "[]; rifle parts that take the skin")
         .field("totalscore", &SceneUIManager::totalscore, "0; run-time state")
         .field("counter", &SceneUIManager::counter, "1; run-time state")
+        .field("decided", &SceneUIManager::decided, "false; run-time state: a result is under way")
         .field("boolScopeOn", &SceneUIManager::boolScopeOn, "false; run-time state")
         .op("GameComplete", &SceneUIManager::GameComplete)
         .op("GameOver", &SceneUIManager::GameOver)
@@ -225,13 +226,20 @@ void SceneUIManager::Change_Language(std::string name) { (void)name; }
 
 // ---- the ends of a level ------------------------------------------------------------------------
 
+// A level is decided once: the first deciding source ends it, and a second one (the player's death
+// and the health bar in the same frame, a win and a loss together) must not report, sound or pay
+// a second result.
 void SceneUIManager::GameComplete() {
+    if (decided) return;
+    decided = true;
     AdsHandler::isGameStarted = false;
     InGameLoop(false);
     StartCoroutine("ResultRoutine", ResultRoutine(1));
 }
 
 void SceneUIManager::GameOver() {
+    if (decided) return;
+    decided = true;
     AdsHandler::isGameStarted = false;
     InGameLoop(false);
     StartCoroutine("ResultRoutine", ResultRoutine(0));

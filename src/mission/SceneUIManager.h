@@ -50,6 +50,7 @@ public:
     // Run-time state.
     int totalscore = 0;  // score of the last win
     int counter = 1;     // next value of the score count-up
+    bool decided = false;  // GameComplete or GameOver has run: the level is decided, once
     bool boolScopeOn = false;
 
     void Start() override;

@@ -23,7 +23,9 @@ ENGINE_REGISTER(BulletMover) {
         .field("distance", &BulletMover::distance, "5000; m to targetPoint, refreshed every frame")
         .field("targetDistance", &BulletMover::targetDistance, "5; m to targetPoint at firing")
         .field("deathSound", &BulletMover::deathSound, "null; audio clip played at the strike")
-        .field("blood", &BulletMover::blood, "null; template spawned at the strike for 0.5 s");
+        .field("blood", &BulletMover::blood, "null; template spawned at the strike for 0.5 s")
+        .field("victim", &BulletMover::victim, "null; run-time state: the enemy it flies to")
+        .field("flightTime", &BulletMover::flightTime, "0; run-time state: s since it was fired");
 }
 
 namespace {
@@ -33,18 +35,41 @@ constexpr float kFinishDistance = 2;  // m: the bullet camera plays its finish f
 constexpr float kStrikeDamage = 1000;
 constexpr float kBulletLinger = 2;    // s the bullet stays after the strike (its camera shows it)
 constexpr float kBloodSeconds = 0.5f;
+constexpr float kLateStrike = 3;      // s past its due arrival after which the bullet strikes at once
+
+// s the flight takes: half the way at the cruise speed, half at the final speed.
+float FlightSeconds(float distance) { return distance * 0.5f / kCruiseSpeed + distance * 0.5f / kFinalSpeed; }
 } // namespace
 
 bool BulletMover::UnderWay() { return Constants::headShotDetect; }
+
+bool BulletMover::InFlight() { return flying_ && flying_->fire && !flying_->struck_; }
+
+bool BulletMover::Carrying(const engine::GameObject& obj) {
+    if (!InFlight() || !flying_->victim) return false;
+    const engine::Transform& root = flying_->victim->transform();
+    return &obj.transform() == &root || obj.transform().IsChildOf(root);
+}
 
 void BulletMover::BulletFired(Vector3 hitPoint) {
     fire = true;
     targetPoint = hitPoint;
     targetDistance = Vector3::Distance(transform().position(), hitPoint);
+    flightTime = 0;
+    flying_ = this;
 }
 
 void BulletMover::Update() {
     if (!fire) return;
+    if (!struck_) {
+        flightTime += engine::Time::deltaTime;
+        if (victim) aimed_ = true;
+        // A victim named at launch and gone since has lost the bullet its target.
+        if ((aimed_ && !victim) || flightTime > FlightSeconds(targetDistance) + kLateStrike) {
+            StrikeAtOnce();
+            return;
+        }
+    }
     engine::Transform& t = transform();
     distance = Vector3::Distance(t.position(), targetPoint);
     const float speed = distance > targetDistance * 0.5f ? kCruiseSpeed : kFinalSpeed;
@@ -76,6 +101,24 @@ void BulletMover::OnTriggerEnter(engine::Collider& other) {
     if (!body) return;
     if (struck_) return;
     if (auto* health = found.Above<kit::CharacterHealth>()) health->TakeDamage(strike);
+    Strike();
+}
+
+void BulletMover::StrikeAtOnce() {
+    // The victim is killed as the strike would kill it; one already gone has been counted.
+    if (engine::GameObject* body = victim.get()) {
+        const engine::Camera* cam = engine::Camera::main();
+        const kit::Damage strike = kit::Damage::From(kStrikeDamage, targetPoint, cam ? cam->transform().position()
+                                                                                    : Vector3::zero(),
+                                                     &transform(), kit::DamageKind::Bullet, true);
+        const kit::Receivers found = kit::FindReceivers(*body);
+        if (packages::PathMover* mover = body->GetComponentInParent<packages::PathMover>()) {
+            mover->Stop();
+            if (EnemyAi* ai = found.Above<EnemyAi>()) ai->TakeDamage(strike);
+        } else if (auto* health = found.Above<kit::CharacterHealth>()) {
+            health->TakeDamage(strike);
+        }
+    }
     Strike();
 }
 

@@ -70,6 +70,13 @@ void WeaponBehavior::Fire() {
             audioDisabled = true;
         }
     } else {
+        if (audioDisabled) {
+            // The clock runs again: the stamps taken on game time during the stall move onto it, so
+            // the cadence goes on instead of waiting out the time the clock stood still.
+            const double shift = dsp - static_cast<double>(now);
+            lastFireTime += shift;
+            nextFireTime += shift;
+        }
         audioDisabled = false;
         time = dsp;
     }

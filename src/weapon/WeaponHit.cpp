@@ -65,12 +65,15 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, Vector3 directionArg, bool
     // Taken once, before this hit's own kill can raise the counter: a kill by this very hit must not
     // make its enemy count as the last one for the head-shot rule.
     const bool lastEnemy = Constants::totalEnemies == Constants::killCounter + 1;
-    HitReceivers(hit, obj, directionArg, lastEnemy);
+    // The victim of a final-kill bullet on its way is frozen, waiting for it: hits on it (held
+    // trigger, automatic fire) neither hurt nor count. Taken before this hit can launch one.
+    const bool awaitingBullet = BulletMover::Carrying(obj);
+    if (!awaitingBullet) HitReceivers(hit, obj, directionArg, lastEnemy);
 
     if (isSecondCast) return;
 
     const Vector3 camPos = mainCamTransform ? mainCamTransform->position() : Vector3::zero();
-    if (collider->CompareTag("Head")) {
+    if (collider->CompareTag("Head") && !awaitingBullet) {
         if (!lastEnemy) {
             if (SceneUIManager::instance) SceneUIManager::instance->HeadShot();
             if (obj.GetComponentInParent<packages::PathMover>()) {
@@ -153,9 +156,9 @@ void WeaponBehavior::LaunchFinalKillBullet(const RaycastHit& hit, KillBulletVari
     GameObject& obj = collider->gameObject();
     const Vector3 camPos = mainCamTransform ? mainCamTransform->position() : Vector3::zero();
 
-    // One bullet per kill: further pellets of the shot (or shots while it flies) land on a victim
+    // One bullet at a time: further pellets of the shot (or shots while it flies) land on a victim
     // that is already frozen and waiting for it.
-    if (Constants::headShotDetect) return;
+    if (BulletMover::InFlight()) return;
 
     BulletMover* mover = bulletPrefab ? bulletPrefab->GetComponent<BulletMover>() : nullptr;
     if (!bulletPrefab || !bulletPos || !mover) {
@@ -196,8 +199,14 @@ void WeaponBehavior::LaunchFinalKillBullet(const RaycastHit& hit, KillBulletVari
     GameObject* bullet = engine::Instantiate(*bulletPrefab, bulletPos->position(), engine::Quaternion::identity());
     if (SceneUIManager::instance && SceneUIManager::instance->playerUi)
         SceneUIManager::instance->playerUi->SetActive(false);
-    if (bullet)
-        if (BulletMover* flying = bullet->GetComponent<BulletMover>()) flying->BulletFired(hit.point);
+    if (bullet) {
+        if (BulletMover* flying = bullet->GetComponent<BulletMover>()) {
+            packages::PathMover* path = obj.GetComponentInParent<packages::PathMover>();
+            kit::CharacterHealth* health = path ? nullptr : kit::FindReceivers(obj).Above<kit::CharacterHealth>();
+            flying->victim = path ? &path->gameObject() : health ? &health->gameObject() : &obj;
+            flying->BulletFired(hit.point);
+        }
+    }
     Constants::headShotDetect = true;
 }
 

@@ -4,6 +4,7 @@
 #include "input/InputControl.h"
 #include "input/SmoothMouseLook.h"
 #include "platform/engine/Codecs.h"
+#include "platform/engine/PhysicsCodecs.h"
 #include "platform/kit/AimPivot.h"
 #include "platform/kit/AimRig.h"
 #include "platform/kit/AmmoReadout.h"
@@ -257,7 +258,7 @@ void WeaponBehavior::Describe(engine::ClassBuilder<WeaponBehavior>& c) {
         .field("origin", &WeaponBehavior::origin, "-")
         .field("direction", &WeaponBehavior::direction, "-")
         .field("shotOriginDist", &WeaponBehavior::shotOriginDist, "0.5f")
-        // weaponRay: run-time only (no codec)
+        .field("weaponRay", &WeaponBehavior::weaponRay, "run-time state: the aim ray of this frame")
         .field("weaponLookDirection", &WeaponBehavior::weaponLookDirection, "-")
         .field("lookDirection", &WeaponBehavior::lookDirection, "-")
         // Muzzle flash, smoke and tracers
@@ -386,7 +387,7 @@ void WeaponBehavior::Describe(engine::ClassBuilder<WeaponBehavior>& c) {
         .field("pointRange1Cam", &WeaponBehavior::pointRange1Cam, "0.2f")
         // Crosshair and aim test
         .field("perlinBobAmts", &WeaponBehavior::perlinBobAmts, "-")
-        // hitEnemy: run-time only (no codec)
+        .field("hitEnemy", &WeaponBehavior::hitEnemy, "none; run-time state: the aim test's last hit")
         .field("crossHair", &WeaponBehavior::crossHair, "-")
         .op("SceneStartSetUp", &WeaponBehavior::SceneStartSetUp)
         .op("InitializeWeapon", &WeaponBehavior::InitializeWeapon)

@@ -1,6 +1,7 @@
 // The advert manager over the local advert service: floor fallbacks of banners, interstitials and
 // the rewarded video, the loading overlay, rewards, the voice-over tick and the persistent prefab.
 #include "ads/AdsHandler.h"
+#include "platform/engine/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ protected:
                               {"interstitial", {{"High", "inter-high"}, {"Medium", "inter-med"}, {"All", "inter-all"}}},
                               {"rewarded", {{"High", "rw-high"}, {"Medium", "rw-med"}, {"All", "rw-all"}}}});
         Clock::SetUtcSeconds(1'700'000'000);
+        // The voice-overs are heard only with the sound switch on.
+        engine::PlayerPrefs::SetInt("soundPref", 1);
         FrameHooks hooks;
         hooks.pollInput = [] { sdk::Services::Pump(); };
         AudioMixer::InstallNullDevice(hooks);

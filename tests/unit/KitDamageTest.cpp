@@ -74,7 +74,7 @@ TEST_F(KitPlayer, EachAttackCostsItsDamageOnceWhicheverWayItArrives) {
     }
 }
 
-TEST_F(KitPlayer, DiesOnceAtZeroAndEndsTheLevelOnce) {
+TEST_F(KitPlayer, DiesOnceWhenHitPointsRunOutKeepingWhatIsLeftAndEndsTheLevelOnce) {
     player->hitPoints = 25;
     Attack(10);
     Attack(10);
@@ -83,13 +83,13 @@ TEST_F(KitPlayer, DiesOnceAtZeroAndEndsTheLevelOnce) {
 
     Attack(10);
     EXPECT_TRUE(player->dead);
-    EXPECT_EQ(player->hitPoints, 0);
+    EXPECT_EQ(player->hitPoints, -5) << "not clamped: a heal adds to what is really left";
     EXPECT_TRUE(LevelDecided());
 
     Attack(10);
     lean->ApplyDamage(50);
     player->gameObject().SendMessage("ApplyDamage", 1000.0f);
-    EXPECT_EQ(player->hitPoints, 0);
+    EXPECT_EQ(player->hitPoints, -5);
     EXPECT_FALSE(LevelDecided()) << "GameOver came twice";
 }
 

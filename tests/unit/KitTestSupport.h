@@ -43,7 +43,9 @@ protected:
     /// result routine; looking stops it, so it never reaches the dialogues and preferences).
     bool LevelDecided() {
         const bool started = referee_->IsCoroutineRunning("ResultRoutine");
+        // Read and forgotten, so that the next case may decide the level again.
         referee_->StopCoroutine("ResultRoutine");
+        referee_->decided = false;
         return started;
     }
     void Load(const char* scene) {

@@ -1,6 +1,7 @@
 // The mission manager: scene start, the HUD counter, the two ends of a level and the result
 // routine (timing, payout, unlocks, banners, events), head shots, tasks, the score count-up and
 // the zoom slider.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,22 +225,32 @@ TEST_F(SceneUIManagerTest, PausingBeforeTheResultHoldsItUntilPlayResumes) {
     EXPECT_TRUE(Active(m->gameCompleteDialogue));
 }
 
-TEST_F(SceneUIManagerTest, EveryDecidingCallRunsItsOwnResult) {
-    // Two completions pay twice; a completion and a death show both dialogues.
-    PlayerPrefs::SetInt("lastLevelUnlock", 4);
-    Constants::mountainLevelSelected = 3;
-    Start("Mountain", 3);
-    Constants::killCounter = 2;
-    SceneUIManager* m = Manager();
-    m->GameComplete();
-    Run(0.5);
-    m->GameComplete();
-    m->GameOver();
-    Run(2.1);
-    EXPECT_EQ(PlayerPrefs::GetInt("totalCoins"), 2 * 600);
-    EXPECT_EQ(PlayerPrefs::GetInt("lastLevelUnlock"), 5);  // the second win was a replay
-    EXPECT_TRUE(Active(m->gameCompleteDialogue));
-    EXPECT_TRUE(Active(m->gameOverDialogue));
+TEST_F(SceneUIManagerTest, ALevelIsDecidedOnceByItsFirstDecidingCall) {
+    struct Case {
+        const char* calls;  // C: GameComplete, O: GameOver, |: half a second later
+        bool won;
+    };
+    for (const Case c : {Case{"C|CO", true}, Case{"OC", false}, Case{"CO", true}, Case{"O|O", false}}) {
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::SetInt("lastLevelUnlock", 4);
+        Constants::mountainLevelSelected = 3;
+        Start("Mountain", 3);
+        Constants::killCounter = 2;
+        SceneUIManager* m = Manager();
+        ClearSeen();
+        for (const char* k = c.calls; *k; ++k) {
+            if (*k == 'C') m->GameComplete();
+            else if (*k == 'O') m->GameOver();
+            else Run(0.5);
+        }
+        Run(2.1);
+        EXPECT_EQ(PlayerPrefs::GetInt("totalCoins"), c.won ? 600 : 0) << c.calls << ": paid once or not at all";
+        EXPECT_EQ(PlayerPrefs::GetInt("lastLevelUnlock"), c.won ? 5 : 4) << c.calls;
+        EXPECT_EQ(Active(m->gameCompleteDialogue), c.won) << c.calls;
+        EXPECT_EQ(Active(m->gameOverDialogue), !c.won) << c.calls;
+        EXPECT_EQ(std::count(events_.begin(), events_.end(), c.won ? "level_complete3" : "level_failed3"), 1)
+            << c.calls << ": one result reported";
+    }
 }
 
 TEST_F(SceneUIManagerTest, TheRateUsOfferFollowsAWinUnlessTheCountUpEndsFirst) {

@@ -128,7 +128,8 @@ TEST_F(SmoothMouseLookTest, PadDragTurnsTheViewBySensitivity) {
         float sensitivity;
         float yaw, pitch;  // applied after one drag of (5, 3): yaw right, pitch up
     };
-    const std::vector<Case> cases = {{2, 10, 6}, {0.04f, 0.2f, 0.12f}, {0.02f, 0.1f, 0.06f}};
+    // No camera on the view object: the field of view does not scale the turn here.
+    const std::vector<Case> cases = {{2, 10, 6}, {0.04f, 6.6020f, 3.9612f}, {0.02f, 6, 3.6f}, {4, 20, 12}};
     std::vector<float> yaws;
     for (const Case& c : cases) {
         SetUp();
@@ -146,7 +147,23 @@ TEST_F(SmoothMouseLookTest, PadDragTurnsTheViewBySensitivity) {
         EXPECT_NEAR(ViewAngles().y, c.yaw, 1e-3f) << "the drag lasts one frame";
         TearDown();
     }
-    EXPECT_NEAR(yaws[2] / yaws[0], 0.01f, 1e-4f) << "0.02 turns one hundredth as far as 2";
+    EXPECT_NEAR(yaws[2] / yaws[0], 0.6f, 1e-4f) << "0.02, the scope toggle's value, still turns 0.6 as far as 2";
+}
+
+TEST(PadTurn, EveryStoredSensitivityStaysAimableAndTheScopeTurnsFiner) {
+    struct Case {
+        float sensitivity, fov, normalFov, degreesPerUnit;
+    };
+    const Case cases[] = {
+        {2, 60, 60, 2},         {4, 60, 60, 4},         {0.2f, 60, 60, 1.6f},  // linear above, a fifth a decade below
+        {0.02f, 60, 60, 1.2f},  {0.04f, 60, 60, 1.3204f},
+        {2, 4, 60, 2.0f / 15},  {0.02f, 4, 60, 1.2f / 15},                    // the scope at its strongest
+        {1e-9f, 60, 60, 0.4f},  {0, 60, 60, 0},         {-1, 60, 60, 0},      // floor; nothing and below: no turn
+        {2, 60, 0, 2},          {2, 0, 60, 2},                                // no field of view: not scaled
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(game::PadTurn(c.sensitivity, c.fov, c.normalFov), c.degreesPerUnit, 1e-4f)
+            << c.sensitivity << " at " << c.fov << " of " << c.normalFov;
 }
 
 TEST_F(SmoothMouseLookTest, YawAddsToWhereverTheObjectFaces) {

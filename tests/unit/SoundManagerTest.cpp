@@ -144,7 +144,18 @@ protected:
 };
 
 using SoundManagerTest = SoundTest;
-using SoundManagerTerroristTest = SoundTest;
+// The in-game audio is heard only with the sound switch on, as the first menu start leaves it.
+class SoundManagerTerroristTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        PlayerPrefs::SetInt(game::PrefKeys::soundPref, 1);
+    }
+    static void Fresh(const char* scene) {
+        SoundTest::Fresh(scene);
+        PlayerPrefs::SetInt(game::PrefKeys::soundPref, 1);
+    }
+};
 using SplashMusicTest = SoundTest;
 
 } // namespace
@@ -353,6 +364,27 @@ TEST_F(SoundManagerTerroristTest, SfxSwitchMutesWhateverIsSoundSays) {
         audio->PlayVoice1();
         EXPECT_FLOAT_EQ(NextSample(), s.heard ? kMusic + kClick : 0.0f);
     }
+}
+
+TEST_F(SoundManagerTerroristTest, WithTheSoundSwitchOffTheLoopStaysMutedAndNoVoiceIsPlayed) {
+    Fresh("SoundMissionA");
+    PlayerPrefs::SetInt(game::PrefKeys::soundPref, 0);
+    Frames(1);
+    SoundManagerTerrorist* audio = SoundManagerTerrorist::Instance.get();
+    ASSERT_NE(audio, nullptr);
+    audio->voiceover1 = Constant(kClick, 1);
+    EXPECT_FLOAT_EQ(NextSample(), 0.0f) << "muted at start";
+    audio->PlaySFXSound(true);
+    audio->PlayVoice1();
+    Frames(1);
+    EXPECT_FLOAT_EQ(NextSample(), 0.0f) << "a mission's unmute and the voice-over tick stay silent";
+    EXPECT_TRUE(audio->GetComponent<AudioSource>()->mute);
+
+    // The switch turned on: what the mission asked for is heard.
+    PlayerPrefs::SetInt(game::PrefKeys::soundPref, 1);
+    audio->SoundSwitchChanged();
+    Frames(1);
+    EXPECT_FALSE(audio->GetComponent<AudioSource>()->mute);
 }
 
 TEST_F(SoundManagerTerroristTest, IsSoundCountsOnlyAtStart) {

@@ -1,6 +1,7 @@
 #include "platform/backend/NullBackend.h"
 
 #include "platform/engine/AutomationHooks.h"
+#include "platform/engine/Codecs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/sdk/Services.h"
@@ -32,6 +33,16 @@ void NullBackend::Install() {
             return true;
         };
         engine::AutomationHooks::AddValue("audio.stalled", h);
+        engine::AutomationHooks::ValueHandler peak;
+        peak.get = [](std::string_view, std::string& out, std::string&) {
+            out = engine::FormatNumber(engine::AudioMixer::PeakSinceUpdate());
+            return true;
+        };
+        peak.set = [](std::string_view name, std::string_view, std::string& err) {
+            err = std::string(name) + " can only be read";
+            return false;
+        };
+        engine::AutomationHooks::AddValue("audio.peak", peak);
         return true;
     }();
     (void)stalledHook;

@@ -210,6 +210,40 @@ struct Codec<Quaternion> {
     static void Copy(Quaternion& d, const Quaternion& s, const CloneMap&) { d = s; }
 };
 
+/// A ray: "origin=x,y,z direction=x,y,z" in text, {"origin": [..], "direction": [..]} in data.
+template <>
+struct Codec<Ray> {
+    static std::string TypeName() { return "Ray"; }
+    static bool FromJson(Ray& v, const json& j, LoadContext& ctx, std::string& err) {
+        if (!j.is_object() || !j.contains("origin") || !j.contains("direction")) {
+            err = "expected {\"origin\": [x,y,z], \"direction\": [x,y,z]}, got " + j.dump();
+            return false;
+        }
+        Vector3 o, d;
+        if (!Codec<Vector3>::FromJson(o, j["origin"], ctx, err) || !Codec<Vector3>::FromJson(d, j["direction"], ctx, err))
+            return false;
+        v = Ray(o, d);
+        return true;
+    }
+    static std::string ToText(const Ray& v) {
+        return "origin=" + Codec<Vector3>::ToText(v.origin) + " direction=" + Codec<Vector3>::ToText(v.direction);
+    }
+    static bool FromText(Ray& v, std::string_view s, std::string& err) {
+        const size_t o = s.find("origin="), d = s.find(" direction=");
+        if (o != 0 || d == std::string_view::npos) {
+            err = "expected 'origin=x,y,z direction=x,y,z', got '" + std::string(s) + "'";
+            return false;
+        }
+        Vector3 origin, direction;
+        if (!Codec<Vector3>::FromText(origin, s.substr(7, d - 7), err) ||
+            !Codec<Vector3>::FromText(direction, s.substr(d + 11), err))
+            return false;
+        v = Ray(origin, direction);
+        return true;
+    }
+    static void Copy(Ray& d, const Ray& s, const CloneMap&) { d = s; }
+};
+
 // ---- references ----
 
 namespace detail {

@@ -62,6 +62,9 @@ public:
     const ClassInfo* parent = nullptr;
     std::unique_ptr<Component> (*factory)() = nullptr;  // null for abstract classes
     uint32_t callbacks = 0;
+    /// Among the components that start in one frame, lower orders start first; equal orders keep
+    /// scene order. Set-up components that others read at their start (a level's handler) go first.
+    int startOrder = 0;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
@@ -93,6 +96,13 @@ template <class T>
 concept HasCodec = requires { Codec<T>::TypeName(); };
 
 class ClassBuilderBase {
+public:
+    /// See ClassInfo::startOrder.
+    ClassBuilderBase& startOrder(int order) {
+        info_.startOrder = order;
+        return *this;
+    }
+
 protected:
     explicit ClassBuilderBase(ClassInfo& info) : info_(info) {}
     ClassInfo& info_;

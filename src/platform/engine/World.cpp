@@ -241,6 +241,10 @@ void World::RunStart() {
     // Only those queued before this pass: objects made inside Start start next frame.
     auto queue = std::move(startQueue_);
     startQueue_.clear();
+    std::stable_sort(queue.begin(), queue.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+        const int ao = a ? a->classInfo().startOrder : 0, bo = b ? b->classInfo().startOrder : 0;
+        return ao < bo;
+    });
     for (auto& r : queue) {
         Component* c = r.get();
         if (!c || c->started_ || !c->activeAndEnabled_) continue;

@@ -93,11 +93,10 @@ void PlayerCharacter::UpdateHitTime() { lastHitTime = engine::Time::time; }
 
 void PlayerCharacter::TakeHit(float damage) {
     if (dead || invulnerable || !(damage > 0)) return;
+    // Not clamped at 0: a hit that takes 30 to -5 leaves -5, and the game's emergency heal adds to
+    // what is really left.
     hitPoints -= damage;
-    if (hitPoints <= 0) {
-        hitPoints = 0;
-        Die();
-    }
+    if (hitPoints <= 0) Die();
 }
 
 void PlayerCharacter::Die() {

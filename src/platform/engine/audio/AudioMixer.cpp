@@ -50,6 +50,7 @@ struct State {
     bool listenerPaused = false;
     uint64_t nextSerial = 1;
     double simulatedCarry = 0;  // fraction of a frame owed by the null device
+    float peak = 0;             // loudest sample mixed since the last Update
     std::array<float, kScratchFrames * 2> scratch{};
     std::atomic<double> dspTime{0};
     std::atomic<int> publishedRate{AudioMixer::kDefaultSampleRate};
@@ -175,8 +176,10 @@ void MixLocked(State& s, float* out, int frames, int channels, int rate) {
     if (rate > 0 && rate != s.rate) Rebase(s, rate);
     for (Voice& v : s.voices)
         if (v.state == VoiceState::Playing) MixVoice(s, v, out, frames, channels);
-    for (size_t i = 0, total = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < total; ++i)
+    for (size_t i = 0, total = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < total; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        s.peak = std::max(s.peak, std::fabs(out[i]));
+    }
     s.clock += frames;
     s.dspTime.store(static_cast<double>(s.clock) / s.rate);
 }
@@ -184,6 +187,12 @@ void MixLocked(State& s, float* out, int frames, int channels, int rate) {
 } // namespace
 
 double AudioSettings::dspTime() { return S().dspTime.load(); }
+
+float AudioMixer::PeakSinceUpdate() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.peak;
+}
 int AudioSettings::outputSampleRate() { return S().publishedRate.load(); }
 
 VoiceHandle AudioMixer::Start(std::shared_ptr<AudioClip> clip, const VoiceParams& params, ObjectId owner, bool oneShot,
@@ -303,6 +312,7 @@ void AudioMixer::Update() {
     int count = 0;
     {
         std::lock_guard lock(s.mutex);
+        s.peak = 0;
         for (int i = 0; i < kMaxVoices; ++i) {
             Voice& v = s.voices[static_cast<size_t>(i)];
             if (v.state == VoiceState::Ended) {

@@ -70,6 +70,8 @@ public:
     static void SetParams(VoiceHandle voice, const VoiceParams& params);
     /// Voices playing or paused.
     static int ActiveVoiceCount();
+    /// The loudest sample (0..1) mixed since the last Update, that is during this frame.
+    static float PeakSinceUpdate();
 
     /// Game thread, once a frame before mixing: takes the sources' and the listener's settings
     /// into their voices and releases the clips of ended voices.
