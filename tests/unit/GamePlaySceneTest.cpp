@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "MissionTestSupport.h"
+#include "TestDataDir.h"
 #include "core/LevelCatalogue.h"
 #include "enemies/EnemiesHandler.h"
 #include "enemies/EnemyAi.h"
@@ -180,10 +181,9 @@ std::string ReadAll(const fs::path& file) {
 TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed: the generated scene and sounds are not compared";
-    const fs::path out = fs::temp_directory_path() / ("longshot-gen-" + std::to_string(getpid()));
-    fs::remove_all(out);
+    const testdata::TestDataDir out("gen");
     for (const char* tool : {"gen_gameplay.py", "gen_sounds.py"}) {
-        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\"";
+        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.path().string() + "\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     int compared = 0;
@@ -196,7 +196,6 @@ TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
         ++compared;
     }
     EXPECT_GT(compared, 30);
-    fs::remove_all(out);
 }
 
 } // namespace
