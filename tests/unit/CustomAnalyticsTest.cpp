@@ -42,7 +42,8 @@ protected:
         return out;
     }
 
-    testdata::TestDataDir dir_{"customanalytics"};
+    testdata::TestDataDir tmp_{"customanalytics"};
+    fs::path dir_ = tmp_ / "data";  // not there yet: the log makes it
     int sink_ = 0;
     std::vector<std::string> events_;
 };

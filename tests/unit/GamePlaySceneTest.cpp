@@ -181,9 +181,10 @@ std::string ReadAll(const fs::path& file) {
 TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed: the generated scene and sounds are not compared";
-    const testdata::TestDataDir out("gen");
+    const testdata::TestDataDir tmp("gen");
+    const fs::path out = tmp / "assets";  // not there yet: the generators make it
     for (const char* tool : {"gen_gameplay.py", "gen_sounds.py"}) {
-        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.path().string() + "\"";
+        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     int compared = 0;

@@ -137,7 +137,8 @@ protected:
         return false;
     }
 
-    testdata::TestDataDir dataDir_{"mission"};
+    testdata::TestDataDir tmp_{"mission"};
+    fs::path dataDir_ = tmp_ / "data";  // not there yet: the game makes it
     std::vector<std::string> logs_, errors_, events_, ads_;
     int logSink_ = 0, traceSink_ = 0;
 };

@@ -136,7 +136,8 @@ protected:
     }
     static AudioSource* MenuSource() { return Find<AudioSource>("SoundManager"); }
 
-    testdata::TestDataDir prefsDir_{"sound"};
+    testdata::TestDataDir tmp_{"sound"};
+    fs::path prefsDir_ = tmp_ / "prefs";  // not there yet: the preferences make it
 };
 
 using SoundManagerTest = SoundTest;

@@ -220,7 +220,8 @@ private:
         weapon->noammoSnd = noammo = Click();
     }
 
-    testdata::TestDataDir dataDir_{"weapon"};
+    testdata::TestDataDir tmp_{"weapon"};
+    std::filesystem::path dataDir_ = tmp_ / "data";  // not there yet: the preferences make it
 };
 
 } // namespace weapontest
