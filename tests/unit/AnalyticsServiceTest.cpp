@@ -1,7 +1,6 @@
 #include "platform/sdk/Analytics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
@@ -26,10 +26,6 @@ constexpr double kUtcStart = 1'700'000'000;
 class AnalyticsServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              (std::string("longshot-analytics-") + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir);
         engine::UserData::SetDataDir(dir / "data");
         engine::Time::Reset();
         engine::Clock::SetUtcSeconds(kUtcStart);
@@ -48,7 +44,6 @@ protected:
         engine::UserData::SetDataDir({});
         engine::Clock::Reset();
         engine::Time::Reset();
-        fs::remove_all(dir);
     }
 
     std::vector<nlohmann::json> ReadLines() const {
@@ -61,7 +56,7 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    testdata::TestDataDir dir{"analytics"};
     int traceSink = 0, logSink = 0;
     std::vector<std::string> events, errors;
 };

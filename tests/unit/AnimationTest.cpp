@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Assets.h"
@@ -357,7 +357,7 @@ TEST_F(AnimationData, BadClipDataSaysWhatIsWrong) {
 }
 
 TEST_F(AnimationData, ClipFilesLoadOnceAndErrorsNameTheFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("longshot-anim-" + std::to_string(::getpid()));
+    const testdata::TestDataDir dir("anim");
     std::filesystem::create_directories(dir / "animations");
     std::ofstream(dir / "animations/door.json") << R"({"name": "open", "length": 0.75, "wrap": "ClampForever"})";
     std::ofstream(dir / "animations/bad.json") << R"({"name": "open", "events": []})";
@@ -378,7 +378,6 @@ TEST_F(AnimationData, ClipFilesLoadOnceAndErrorsNameTheFile) {
 
     AnimationClip::ClearCache();
     engine::Assets::SetRoot({});
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AnimationData, ClonedEventsTargetTheClone) {

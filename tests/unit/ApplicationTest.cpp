@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Settings.h"
@@ -83,9 +83,7 @@ TEST_F(ApplicationTest, HeadlessRunsRememberTheLinkAndSpawnNothing) {
 }
 
 TEST_F(ApplicationTest, TheSpawnedProgramGetsTheTextAsOneArgumentWithoutAShell) {
-    const fs::path dir = fs::temp_directory_path() / ("longshot-spawn-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testdata::TestDataDir dir("spawn");
     // A shell would split this at the space and run the second command.
     const std::string name = "a b;touch injected";
     std::string err;
@@ -98,7 +96,6 @@ TEST_F(ApplicationTest, TheSpawnedProgramGetsTheTextAsOneArgumentWithoutAShell) 
     for (auto& e : fs::directory_iterator(dir)) made.push_back(e.path().filename().string());
     EXPECT_EQ(made, std::vector<std::string>{name});
     EXPECT_FALSE(fs::exists("injected"));
-    fs::remove_all(dir);
 
     EXPECT_EQ(Application::Spawn("longshot-no-such-program", "x", false, err), -1);
     EXPECT_NE(err.find("longshot-no-such-program"), std::string::npos) << err;

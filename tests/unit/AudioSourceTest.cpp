@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/audio/AudioListener.h"
@@ -188,7 +188,7 @@ TEST_F(AudioSourceTest, SpatialBlendAttenuatesWithDistanceAndPansToTheSide) {
 
 TEST_F(AudioSourceTest, RegistryReadsPlayStateAndLoadsClipsByPath) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("longshot-audiosource-" + std::to_string(getpid()));
+    const testdata::TestDataDir dir("audiosource");
     fs::create_directories(dir / "audio");
     {
         // 4 frames of 16-bit mono silence at 8 kHz.
@@ -219,5 +219,4 @@ TEST_F(AudioSourceTest, RegistryReadsPlayStateAndLoadsClipsByPath) {
 
     Assets::SetRoot({});
     AudioClip::ClearCache();
-    fs::remove_all(dir);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "app/Automation.h"
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Input.h"
@@ -42,23 +43,6 @@ ScriptRun RunText(const std::string& script, app::RunOptions options = {}) {
     for (std::string line; std::getline(in, line);) r.lines.push_back(line);
     return r;
 }
-
-// A folder of its own for a test, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "longshot-test-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name) << text;
-        return path / name;
-    }
-};
 
 } // namespace
 
@@ -208,12 +192,12 @@ TEST(Automation, TheSameScriptTwiceGivesTheSameBytes) {
 }
 
 TEST(Automation, ABrokenSceneIsAnErrorNamingFileObjectAndFieldAndTheSceneStays) {
-    TempDir dir;
+    const testdata::TestDataDir dir("automation");
     fs::path file = dir.Write("Broken.json", R"({"objects": [
         {"name": "Menu", "children": [{"name": "Counter", "components": [{"type": "DemoCounter", "step": "many"}]}]}
     ]})");
     app::RunOptions options;
-    options.sceneFolders = {dir.path};
+    options.sceneFolders = {dir.path()};
     ScriptRun r = RunText("load EngineDemo\nload Broken\nexpect scene == EngineDemo\nexpect text.Label == \"Count: 0\"\n", options);
     std::string error;
     for (const std::string& line : r.lines)
@@ -226,12 +210,12 @@ TEST(Automation, ABrokenSceneIsAnErrorNamingFileObjectAndFieldAndTheSceneStays) 
 }
 
 TEST(Automation, ScenesDirectiveAddsAFolderRelativeToTheScript) {
-    TempDir dir;
-    fs::create_directories(dir.path / "scripts");
-    fs::create_directories(dir.path / "scenes");
+    const testdata::TestDataDir dir("automation");
+    fs::create_directories(dir.path() / "scripts");
+    fs::create_directories(dir.path() / "scenes");
     dir.Write("scenes/Tiny.json", R"({"objects": [{"name": "Only"}]})");
     app::RunOptions options;
-    options.scriptDir = dir.path / "scripts";
+    options.scriptDir = dir.path() / "scripts";
     ScriptRun r = RunText("# scenes: ../scenes\nload Tiny\nexpect scene == Tiny\nexpect object.Only.active == true\n", options);
     EXPECT_EQ(r.lines, (std::vector<std::string>{"scene: Tiny", "ok expect scene == Tiny",
                                                  "ok expect object.Only.active == true", "2 passed, 0 failed"}));
@@ -243,11 +227,11 @@ TEST(Automation, QuitEndsTheScriptCountingWhatRan) {
 }
 
 TEST(Automation, PreferencesLiveInTheDataFolderAndSurviveRuns) {
-    TempDir dir;
+    const testdata::TestDataDir dir("automation");
     app::RunOptions options;
-    options.dataDir = dir.path;
+    options.dataDir = dir.path();
     RunText("set prefs.int.coins 120\n", options);
-    EXPECT_TRUE(fs::exists(dir.path / "prefs.db"));
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.db"));
     ScriptRun r = RunText("expect prefs.int.coins == 120\n", options);
     EXPECT_EQ(r.Last(), "1 passed, 0 failed") << r.text;
     // Without a data folder every run starts empty.
@@ -336,7 +320,7 @@ TEST(Automation, AimTurnsTheBodyAndTheCameraToTheTargetsColliderCentre) {
 }
 
 TEST(Settings, UserFileMergesOverDefaultsAndDottedKeysReachNestedValues) {
-    TempDir dir;
+    const testdata::TestDataDir dir("automation");
     fs::path defaults = dir.Write("settings.json", R"({"applicationIdentifier": "com.a", "ads": {"banner": {"High": "b-high", "All": "b-all"}},
         "links": {"store": "market://details?id="}, "volume": 0.5, "count": 3, "on": true})");
     fs::path user = dir.Write("user.json", R"({"ads": {"banner": {"High": "mine"}}, "volume": 1})");
@@ -358,7 +342,7 @@ TEST(Settings, UserFileMergesOverDefaultsAndDottedKeysReachNestedValues) {
 }
 
 TEST(Settings, ABrokenFileIsReportedWithLineAndColumnAndChangesNothing) {
-    TempDir dir;
+    const testdata::TestDataDir dir("automation");
     fs::path defaults = dir.Write("settings.json", R"({"volume": 0.5})");
     fs::path broken = dir.Write("broken.json", "{\n  \"volume\": 1,\n  \"links\": {oops}\n}\n");
     const std::string before = "{\n  \"volume\": 1,\n  \"links\": {oops}\n}\n";
@@ -381,19 +365,19 @@ TEST(Program, BadInputIsOneLineOnStandardErrorWithStatusTwo) {
     if (!binary) binary = LONGSHOT_BINARY_PATH;
 #endif
     if (!binary || !fs::exists(binary)) GTEST_SKIP() << "LONGSHOT_BINARY is not set";
-    TempDir dir;
+    const testdata::TestDataDir dir("automation");
     struct Case {
         std::string args;
         std::string mention;
     };
     const std::vector<Case> cases = {
-        {"--headless --script " + (dir.path / "missing.script").string(), "missing.script"},
+        {"--headless --script " + (dir.path() / "missing.script").string(), "missing.script"},
         {"--headless --no-such-option", "--no-such-option"},
         {"--headless --seed twelve --script x", "--seed"},
         {"--headless --dt 0 --script x", "--dt"},
     };
     for (const Case& c : cases) {
-        fs::path out = dir.path / "out.txt", err = dir.path / "err.txt";
+        fs::path out = dir.path() / "out.txt", err = dir.path() / "err.txt";
         std::string command = std::string(binary) + " " + c.args + " >" + out.string() + " 2>" + err.string();
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.args;

@@ -2,7 +2,6 @@
 #include "analytics/CustomAnalytics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/Trace.h"
 #include "platform/engine/UserData.h"
 #include "platform/sdk/Analytics.h"
@@ -24,8 +24,6 @@ namespace {
 class CustomAnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("longshot-customanalytics-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
         engine::UserData::SetDataDir(dir_);
         sdk::Analytics::Reset();
         sink_ = engine::Trace::AddSink([this](engine::TraceChannel channel, const std::string& line) {
@@ -36,7 +34,6 @@ protected:
         engine::Trace::RemoveSink(sink_);
         sdk::Analytics::Reset();
         engine::UserData::SetDataDir({});
-        fs::remove_all(dir_);
     }
     std::vector<nlohmann::json> Written() const {
         std::vector<nlohmann::json> out;
@@ -45,7 +42,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    testdata::TestDataDir tmp_{"customanalytics"};
+    fs::path dir_ = tmp_ / "data";  // not there yet: the log makes it
     int sink_ = 0;
     std::vector<std::string> events_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up for the kit's damage receivers and the death rule: a clean world, physics and game
-// state per test, the kit fixtures as the assets folder, the console log, and a referee whose
-// result routine shows whether GameComplete or GameOver was called.
+// state per test, the kit fixtures as the assets folder, the console log (its errors also apart), and
+// a referee whose result routine shows whether GameComplete or GameOver was called.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +28,10 @@ protected:
         game::Constants::ResetToInitialValues();
         engine::Assets::SetRoot(kKitFixtures);
         engine::Assets::ClearSceneFolders();
-        sink_ = engine::Debug::AddSink([this](engine::LogLevel, const std::string& l) { log_.push_back(l); });
+        sink_ = engine::Debug::AddSink([this](engine::LogLevel level, const std::string& l) {
+            log_.push_back(l);
+            if (level == engine::LogLevel::Error) errors_.push_back(l);
+        });
         AddReferee();
     }
     void TearDown() override {
@@ -73,7 +76,7 @@ protected:
     }
 
     engine::Ref<game::SceneUIManager> referee_;
-    std::vector<std::string> log_;
+    std::vector<std::string> log_, errors_;
     int sink_ = 0;
 };
 

@@ -3,7 +3,6 @@
 // texts and buttons, the advert manager and the in-game audio) and what a test reads back: console
 // lines, analytics events, advert service lines, objects by path.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "ads/AdsHandler.h"
 #include "ads/RemoteValues.h"
 #include "core/Constants.h"
@@ -42,10 +42,6 @@ class MissionTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir_ = fs::temp_directory_path() / ("longshot-mission-" + std::to_string(getpid()) + "-" +
-                                                info->test_suite_name() + "-" + info->name());
-        fs::remove_all(dataDir_);
         engine::UserData::SetDataDir(dataDir_);
         std::string err;
         ASSERT_TRUE(engine::Settings::LoadDefaults(engine::Assets::Root() / "settings.json", err)) << err;
@@ -71,8 +67,6 @@ protected:
         engine::Assets::SetRoot({});
         engine::Settings::Clear();
         engine::UserData::SetDataDir({});
-        std::error_code ec;
-        fs::remove_all(dataDir_, ec);
     }
 
     static void ResetGame() {
@@ -143,7 +137,8 @@ protected:
         return false;
     }
 
-    fs::path dataDir_;
+    testdata::TestDataDir tmp_{"mission"};
+    fs::path dataDir_ = tmp_ / "data";  // not there yet: the game makes it
     std::vector<std::string> logs_, errors_, events_, ads_;
     int logSink_ = 0, traceSink_ = 0;
 };

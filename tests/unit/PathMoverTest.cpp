@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Debug.h"
@@ -495,8 +496,7 @@ TEST_F(PathMover, BadWaypointEventDataFailsTheLoadSayingWhere) {
         {R"([{"waypoint": 0, "event": [{"target": "Guard", "component": "PathMover", "operation": "Pause", "arg": "x"}]}])",
          "PathMover.Pause: expected an argument of kind float"},
     };
-    auto dir = std::filesystem::temp_directory_path() / "longshot-path-events";
-    std::filesystem::create_directories(dir);
+    const testdata::TestDataDir dir("path-events");
     engine::Assets::AddSceneFolder(dir);
     for (const Case& c : cases) {
         std::ofstream(dir / "BadPath.json", std::ios::trunc)
@@ -506,5 +506,4 @@ TEST_F(PathMover, BadWaypointEventDataFailsTheLoadSayingWhere) {
         EXPECT_NE(err.find("BadPath.json: object 'Guard': field 'PathMover.events'"), std::string::npos) << err;
         EXPECT_NE(err.find(c.mentions), std::string::npos) << "got: " << err;
     }
-    std::filesystem::remove_all(dir);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/Debug.h"
 
 using namespace engine;
@@ -39,12 +39,6 @@ void Exec(const fs::path& file, const char* sql) {
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("longshot-prefs-") + std::to_string(getpid()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / name;
-        fs::remove_all(dir);
         file = dir / "nested" / "prefs.db";
         sink = Debug::AddSink([this](LogLevel level, const std::string& line) {
             if (level == LogLevel::Error) errors.push_back(line);
@@ -53,14 +47,14 @@ protected:
     void TearDown() override {
         PlayerPrefs::Close();
         Debug::RemoveSink(sink);
-        fs::remove_all(dir);
     }
     void Reopen() {
         PlayerPrefs::Close();
         ASSERT_TRUE(PlayerPrefs::Open(file));
     }
 
-    fs::path dir, file;
+    testdata::TestDataDir dir{"prefs"};
+    fs::path file;
     std::vector<std::string> errors;
     int sink = 0;
 };

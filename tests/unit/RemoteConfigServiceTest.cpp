@@ -1,7 +1,6 @@
 #include "platform/sdk/RemoteConfig.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
@@ -28,13 +28,6 @@ constexpr double kUtcStart = 1'700'000'000;
 class RemoteConfigServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("longshot-remote-") + std::to_string(getpid()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         engine::UserData::SetDataDir(dir);
         engine::Settings::Clear();
         engine::Settings::Set("remoteConfig.source", "remote.json");
@@ -55,7 +48,6 @@ protected:
         engine::UserData::SetDataDir({});
         engine::Clock::Reset();
         engine::Time::Reset();
-        fs::remove_all(dir);
     }
 
     void WriteSource(const std::string& text) { std::ofstream(dir / "remote.json", std::ios::trunc) << text; }
@@ -80,7 +72,7 @@ protected:
         return errors;
     }
 
-    fs::path dir;
+    testdata::TestDataDir dir{"remote"};
     int sink = 0;
     std::mutex logMutex;
     std::vector<std::string> errors;

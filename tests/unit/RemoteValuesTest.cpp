@@ -2,7 +2,6 @@
 #include "ads/RemoteValues.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
@@ -32,10 +32,6 @@ using Lines = std::vector<std::string>;
 class RemoteValuesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("longshot-remotevalues-") + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         engine::UserData::SetDataDir(dir_);
         engine::Settings::Clear();
         engine::Settings::Set("remoteConfig.source", "remote.json");
@@ -56,7 +52,6 @@ protected:
         engine::UserData::SetDataDir({});
         engine::Clock::Reset();
         engine::Time::Reset();
-        fs::remove_all(dir_);
     }
     static void Fresh() {
         sdk::RemoteConfig::Reset();
@@ -80,7 +75,7 @@ protected:
         return std::exchange(lines_, {});
     }
 
-    fs::path dir_;
+    testdata::TestDataDir dir_{"remotevalues"};
     int sink_ = 0;
     std::mutex mutex_;
     Lines lines_;

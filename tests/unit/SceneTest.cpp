@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "platform/engine/render/Light.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Codecs.h"
@@ -168,8 +169,7 @@ TEST_F(SceneTest, BadDataGivesAnErrorNamingWhereAndWhat) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Light", "fields": 3}]}]})", "'fields' must be an object"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Light", "fields": {"type": "Sun"}}]}]})", "field 'Light.type'"},
     };
-    auto dir = std::filesystem::temp_directory_path() / "longshot-scene-errors";
-    std::filesystem::create_directories(dir);
+    const testdata::TestDataDir dir("scene-errors");
     Assets::AddSceneFolder(dir);
     for (const Case& c : cases) {
         std::ofstream(dir / "Bad.json") << c.text;
@@ -180,12 +180,10 @@ TEST_F(SceneTest, BadDataGivesAnErrorNamingWhereAndWhat) {
     }
     // Nothing from the failed builds is left behind.
     EXPECT_EQ(World::Get().objectCount(), 0u);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneTest, AFieldNamedTypeIsSetThroughFields) {
-    auto dir = std::filesystem::temp_directory_path() / "longshot-scene-fields";
-    std::filesystem::create_directories(dir);
+    const testdata::TestDataDir dir("scene-fields");
     Assets::AddSceneFolder(dir);
     std::ofstream(dir / "Lit.json") << R"({"objects": [{"name": "Sun", "components": [
         {"type": "Light", "intensity": 2, "fields": {"type": "Directional"}}]}]})";
@@ -194,12 +192,10 @@ TEST_F(SceneTest, AFieldNamedTypeIsSetThroughFields) {
     auto* sun = GameObject::Find("Sun")->GetComponent<Light>();
     EXPECT_EQ(sun->type, LightType::Directional);
     EXPECT_EQ(sun->intensity, 2);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneTest, BindingsInDataAreCheckedAtLoadAndCallTheOperation) {
-    auto dir = std::filesystem::temp_directory_path() / "longshot-scene-bindings";
-    std::filesystem::create_directories(dir);
+    const testdata::TestDataDir dir("scene-bindings");
     Assets::AddSceneFolder(dir);
     std::ofstream(dir / "Bound.json") << R"({"objects": [
         {"name": "Target", "components": [{"type": "Probe", "label": "t"}]},
@@ -224,7 +220,6 @@ TEST_F(SceneTest, BindingsInDataAreCheckedAtLoadAndCallTheOperation) {
             "onFire": [{"target": "Target", "component": "Probe", "operation": "Increment"}]}]}]})";
     EXPECT_FALSE(SceneManager::LoadSceneNow("Bound", err));
     EXPECT_NE(err.find("object Target has no Probe"), std::string::npos) << err;
-    std::filesystem::remove_all(dir);
 }
 
 namespace {

@@ -2,7 +2,6 @@
 // the splash sounds. What plays is read from the mixer: every fixture clip is a constant level, a
 // power of two, so one mixed sample tells which clips are sounding.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundManagerTerrorist.h"
 #include "audio/SplashMusic.h"
@@ -95,14 +95,10 @@ protected:
         Engine::SetHooks(hooks);
         Assets::SetRoot(kAssets);
         Assets::ClearSceneFolders();
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        prefsDir_ = fs::temp_directory_path() / ("longshot-sound-" + std::to_string(getpid()) + "-" + test);
-        fs::remove_all(prefsDir_);
         ASSERT_TRUE(PlayerPrefs::Open(prefsDir_ / "prefs.db"));
     }
     void TearDown() override {
         PlayerPrefs::Close();
-        fs::remove_all(prefsDir_);
         Engine::SetHooks({});
         EngineTest::TearDown();
         Assets::SetRoot({});
@@ -140,7 +136,8 @@ protected:
     }
     static AudioSource* MenuSource() { return Find<AudioSource>("SoundManager"); }
 
-    fs::path prefsDir_;
+    testdata::TestDataDir tmp_{"sound"};
+    fs::path prefsDir_ = tmp_ / "prefs";  // not there yet: the preferences make it
 };
 
 using SoundManagerTest = SoundTest;

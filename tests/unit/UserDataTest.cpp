@@ -1,13 +1,13 @@
 #include "platform/engine/UserData.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/PlayerPrefs.h"
 
 using namespace engine;
@@ -52,8 +52,8 @@ TEST(UserData, DefaultDataDirFollowsXdg) {
 }
 
 TEST(UserData, OpenDefaultUsesTheChosenDataDir) {
-    const fs::path dir = fs::temp_directory_path() / ("longshot-userdata-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const testdata::TestDataDir tmp("userdata");
+    const fs::path dir = tmp / "data";  // not there yet: opening makes it
     UserData::SetDataDir(dir);
     ASSERT_TRUE(PlayerPrefs::OpenDefault());
     EXPECT_EQ(PlayerPrefs::FilePath(), dir / "prefs.db");
@@ -62,7 +62,6 @@ TEST(UserData, OpenDefaultUsesTheChosenDataDir) {
 
     UserData::SetDataDir({});
     EXPECT_EQ(UserData::DataDir(), UserData::DefaultDataDir());
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "TestDataDir.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/audio/AudioClip.h"
@@ -73,10 +73,6 @@ std::vector<uint8_t> Int16s(std::initializer_list<int16_t> values) {
 class WavFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("longshot-wav-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "audio");
         Assets::SetRoot(dir_);
         AudioClip::ClearCache();
@@ -88,13 +84,12 @@ protected:
         Debug::RemoveSink(sink_);
         AudioClip::ClearCache();
         Assets::SetRoot({});
-        fs::remove_all(dir_);
     }
     void Write(const std::string& assetPath, const std::vector<uint8_t>& bytes) {
         std::ofstream out(dir_ / assetPath, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    fs::path dir_;
+    testdata::TestDataDir dir_{"wav"};
     int sink_ = 0;
     std::vector<std::string> errors_;
 };

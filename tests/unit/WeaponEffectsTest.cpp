@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         WeaponTest::SetUp();
         Open("WeaponRange");
-        Ready(*Weapon());
+        Ready(*weapon);
         Frames(30);
     }
     static engine::Color FlashTint(WeaponBehavior& w) {
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(WeaponEffectsTest, TheFlashLightsAndSmokesAboveWaterAndTakesTheWaterColourBelow) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     engine::ParticleSystem& smoke = *w.muzzleSmokeParticles;
     w.MuzzFlash();
     EXPECT_TRUE(w.muzzleRendererComponent->enabled());
@@ -46,9 +46,9 @@ TEST_F(WeaponEffectsTest, TheFlashLightsAndSmokesAboveWaterAndTakesTheWaterColou
     EXPECT_LE(tint.a, 0.5f);
 
     w.muzzleLightComponent->SetEnabled(false);
-    Motor()->holdingBreath = true;
+    motor->holdingBreath = true;
     w.MuzzFlash();
-    const engine::Color water = kittest::Find<kit::WeaponInventory>("Main Camera/Weapons")->waterMuzzleFlashColor;
+    const engine::Color water = inventory->waterMuzzleFlashColor;
     tint = FlashTint(w);
     EXPECT_EQ(tint.r, water.r);
     EXPECT_EQ(tint.g, water.g);
@@ -58,7 +58,7 @@ TEST_F(WeaponEffectsTest, TheFlashLightsAndSmokesAboveWaterAndTakesTheWaterColou
 }
 
 TEST_F(WeaponEffectsTest, BarrelSmokeStartsAtItsShotCountAndNotAgainWhileItRuns) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.barrelSmokeShots = 3;
     w.barrelSmokeDuration = 1.0f;
     String(w, 2);
@@ -76,7 +76,7 @@ TEST_F(WeaponEffectsTest, BarrelSmokeStartsAtItsShotCountAndNotAgainWhileItRuns)
 }
 
 TEST_F(WeaponEffectsTest, TheDefaultDurationEndsBeforeTheFirstPuff) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     String(w, 3);
     Frames(120);
     EXPECT_EQ(w.barrelSmokeParticles->emittedTotal(), 0);
@@ -84,12 +84,12 @@ TEST_F(WeaponEffectsTest, TheDefaultDurationEndsBeforeTheFirstPuff) {
 }
 
 TEST_F(WeaponEffectsTest, SprintingEndsTheBarrelSmokeAtOnce) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.barrelSmokeDuration = 3;
     String(w, 1);
     Frames(36);
     ASSERT_TRUE(w.barrelSmokeActive);
-    Motor()->sprintActive = true;
+    motor->sprintActive = true;
     Frames(1);
     EXPECT_FALSE(w.barrelSmokeActive);
     EXPECT_FALSE(w.IsCoroutineRunning("BarrelSmoke"));
@@ -106,12 +106,12 @@ TEST_F(WeaponEffectsTest, ShellsLeaveFromTheZoomedPointOnlyWhenZoomedWithoutDead
         {"zoomed", true, false, "Main Camera/Weapons/Rifle/Model/ShellPosZoom"},
         {"dead-zone zooming", true, true, "Main Camera/Weapons/Rifle/Model/ShellPos"},
     };
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.spawnShell = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player()->zoomed = c.zoomed;
-        kittest::Find<kit::AimPivot>("FPS Player")->deadzoneZooming = c.deadzoneZooming;
+        character->zoomed = c.zoomed;
+        pivot->deadzoneZooming = c.deadzoneZooming;
         Frames(6);
         ASSERT_TRUE(Shot(w));
         // No delay: the shell is out in the same frame as the shot.

@@ -23,13 +23,13 @@ protected:
     void SetUp() override {
         WeaponTest::SetUp();
         Open("WeaponRange");
-        Ready(*Weapon());
+        Ready(*weapon);
         Frames(60);  // the audio clock is well past the first interval
     }
 };
 
 TEST_F(WeaponFireTest, ARefusedCallWithAnEmptyClipStillAlertsTheEnemies) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.bulletsLeft = 0;
     Constants::fired = false;
     EXPECT_FALSE(Shot(w));
@@ -41,7 +41,7 @@ TEST_F(WeaponFireTest, ARefusedCallWithAnEmptyClipStillAlertsTheEnemies) {
 TEST_F(WeaponFireTest, HeldFireKeepsTheSoundsOnTheGridAtAnyFrameRate) {
     for (double fps : {30.0, 45.0, 60.0}) {
         SCOPED_TRACE(fps);
-        WeaponBehavior& w = *Weapon();
+        WeaponBehavior& w = *weapon;
         w.bulletsLeft = 30;
         Frames(30, 1 / fps);  // a pause: the string starts afresh
         std::vector<double> slots, releases;
@@ -66,7 +66,7 @@ TEST_F(WeaponFireTest, HeldFireKeepsTheSoundsOnTheGridAtAnyFrameRate) {
 }
 
 TEST_F(WeaponFireTest, TheShotSoundAlternatesBetweenTheTwoScheduledSources) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     const bool first = w.curAutofireAsource;
     ASSERT_TRUE(Shot(w));
     engine::AudioSource* played = first ? w.autoFireAsource1.get() : w.autoFireAsource2.get();
@@ -84,7 +84,7 @@ TEST_F(WeaponFireTest, NoTwoShotsAreCloserThanEightyPercentOfTheInterval) {
     };
     for (Case c : {Case{0.079, false}, Case{0.081, true}}) {
         SCOPED_TRACE(c.sinceLast);
-        WeaponBehavior& w = *Weapon();
+        WeaponBehavior& w = *weapon;
         const double now = AudioSettings::dspTime();
         w.lastFireTime = now - c.sinceLast;
         w.nextFireTime = now;  // the slot itself is due
@@ -94,7 +94,7 @@ TEST_F(WeaponFireTest, NoTwoShotsAreCloserThanEightyPercentOfTheInterval) {
 }
 
 TEST_F(WeaponFireTest, AfterAPauseTheNextShotSoundsAtTheCurrentClockReading) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     ASSERT_TRUE(Shot(w));
     Frames(30);
     const double now = AudioSettings::dspTime();
@@ -104,7 +104,7 @@ TEST_F(WeaponFireTest, AfterAPauseTheNextShotSoundsAtTheCurrentClockReading) {
 }
 
 TEST_F(WeaponFireTest, InSlowMotionTheSoundPlaysAtOnceAndShotsWaitForGameTime) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     engine::Time::timeScale = 0.5f;
     ASSERT_TRUE(Shot(w));
     EXPECT_FALSE(w.autoFireAsource1->isPlaying());
@@ -119,7 +119,7 @@ TEST_F(WeaponFireTest, InSlowMotionTheSoundPlaysAtOnceAndShotsWaitForGameTime) {
 }
 
 TEST_F(WeaponFireTest, AStalledAudioClockHandsTheCadenceToGameTime) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     AudioMixer::SetStalled(true);
     Frames(2);
     w.oldTime = AudioSettings::dspTime();  // the frame update's sample
@@ -148,40 +148,40 @@ TEST_F(WeaponFireTest, AStepLoadedReloadGivesWayToFireOnlyWithTwoStepsIn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WeaponBehavior& w = *Weapon();
+        WeaponBehavior& w = *weapon;
         w.bulletsPerClip = 5;
         w.bulletsToReload = 1;
         w.bulletsLeft = c.bulletsLeft;
         w.reloadTime = 0.5f;
         w.reloadEndTime = engine::Time::time - c.reloadEndAgo;
-        Aim()->reloading = true;
+        aim->reloading = true;
         EXPECT_EQ(Shot(w), c.fires);
         if (c.fires) {
-            EXPECT_FALSE(Aim()->reloading);
+            EXPECT_FALSE(aim->reloading);
             EXPECT_EQ(w.reloadEndTime, -16);
             EXPECT_EQ(w.bulletsReloaded, 0);
         }
-        Aim()->reloading = false;
+        aim->reloading = false;
         Frames(30);
     }
 }
 
 TEST_F(WeaponFireTest, EightPelletsCastEightRaysForOneRoundAndDrawThreeBloodImpacts) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.projectileCount = 8;
     w.shotSpread = 0.02f;
     AimAt("FleshWall");
-    const int impacts = Effects()->impactsShown, tracers = Effects()->tracersShown;
+    const int impacts = effects->impactsShown, tracers = effects->tracersShown;
     const int rounds = w.bulletsLeft;
     ASSERT_TRUE(Shot(w));
     EXPECT_EQ(w.bulletsLeft, rounds - 1);
     EXPECT_EQ(w.hitCount, 8);
-    EXPECT_EQ(Effects()->impactsShown - impacts, 3);
-    EXPECT_EQ(Effects()->tracersShown - tracers, 8);
+    EXPECT_EQ(effects->impactsShown - impacts, 3);
+    EXPECT_EQ(effects->tracersShown - tracers, 8);
 }
 
 TEST_F(WeaponFireTest, AnOffhandBlowStrikesOnceAfterItsDelayAndSpendsNothing) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     engine::GameObject::Find("FleshWall")->transform().SetPosition(Vector3(0, 1.6f, 1.2f));
     Frames(2);  // the wall's collider follows it
     AimAt("FleshWall");
@@ -199,9 +199,9 @@ TEST_F(WeaponFireTest, AnOffhandBlowStrikesOnceAfterItsDelayAndSpendsNothing) {
 }
 
 TEST_F(WeaponFireTest, UnderWaterARefusedShotClicksOncePerPress) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.fireableUnderwater = false;
-    Motor()->holdingBreath = true;
+    motor->holdingBreath = true;
     w.cantFireState = true;
     EXPECT_FALSE(Shot(w));
     EXPECT_TRUE(w.waterFireState);
@@ -212,8 +212,8 @@ TEST_F(WeaponFireTest, UnderWaterARefusedShotClicksOncePerPress) {
 }
 
 TEST_F(WeaponFireTest, ACommittedShotStopsTheReloadAndStampsTheShot) {
-    WeaponBehavior& w = *Weapon();
-    Aim()->reloading = false;
+    WeaponBehavior& w = *weapon;
+    aim->reloading = false;
     w.StartCoroutine("Reload", [](WeaponBehavior&) -> engine::Routine { co_await engine::Wait{10}; }(w));
     ASSERT_TRUE(Shot(w));
     EXPECT_FALSE(w.IsCoroutineRunning("Reload"));
@@ -225,7 +225,7 @@ TEST_F(WeaponFireTest, ACommittedShotStopsTheReloadAndStampsTheShot) {
 }
 
 TEST_F(WeaponFireTest, APulledProjectileLeavesFromThePoolWithItsHoldAndIgnoresThePlayer) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.projectilePoolIndex = 4;
     w.projectileForce = 10;
     w.pullProjectileForce = true;
@@ -240,7 +240,7 @@ TEST_F(WeaponFireTest, APulledProjectileLeavesFromThePoolWithItsHoldAndIgnoresTh
     EXPECT_EQ(p->objectPoolIndex, 4);
     EXPECT_FLOAT_EQ(p->visibleDelay, 0.2f);  // the camera's near clip is below 0.1
     EXPECT_FLOAT_EQ(w.projectileForceAmt, 10 * 0.5f + w.minimumProjForce);
-    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(*bolt.GetComponent<engine::Collider>(), *Motor()->capsule));
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(*bolt.GetComponent<engine::Collider>(), *motor->capsule));
     EXPECT_EQ(w.fireHoldMult, 0);
     Frames(2);
     // An impulse of 6.5 on half a kilogram, along the pellet's direction.

@@ -3,29 +3,32 @@
 #include <string>
 #include <vector>
 
-#include "../fixtures/weaponframe/WeaponRig.h"
+#include "WeaponTestSupport.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/kit/AmmoReadout.h"
 
 using namespace engine;
-using weaponrig::WeaponDriver;
-using weaponrig::WeaponRigTest;
-
-ENGINE_REGISTER(WeaponDriver) {}
+using weapontest::WeaponTest;
 
 namespace {
 
-class WeaponFrame : public WeaponRigTest {
+class WeaponFrame : public WeaponTest {
 protected:
     void SetUp() override {
-        WeaponRigTest::SetUp();
+        WeaponTest::SetUp();
+        OpenHeld();
         SetUpWeapon();
+        Drive();
         Frames(2);  // the set-up's first frame, with the trigger up, arms the latches
     }
     AudioSource& otherfx() { return *weapon->otherfx; }
 };
 
 TEST_F(WeaponFrame, SetUpLeavesNoErrorInTheRig) {
-    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
     ASSERT_TRUE(weapon->otherfx);
     EXPECT_EQ(weapon->bulletsPerClip, weapon->bulletsToReload);  // 50 clamped to the clip: a whole-clip weapon
 }
@@ -367,14 +370,21 @@ TEST_F(WeaponFrame, TheReadoutsFollowTheWeapon) {
     EXPECT_EQ(weapon->ammoReadout->verticalOffsetAmt, 5);
 }
 
-class WeaponUnwired : public WeaponRigTest {};
+class WeaponUnwired : public WeaponTest {
+protected:
+    void SetUp() override {
+        WeaponTest::SetUp();
+        OpenHeld();
+        Drive();
+    }
+};
 
 TEST_F(WeaponUnwired, ReportsTheMissingRigOnceAndDoesNothing) {
     // The weapon was never set up: it holds no rig references.
     weapon->bulletsLeft = 3;
     Frames(5);
     std::vector<std::string> weaponErrors;
-    for (const std::string& e : errors)
+    for (const std::string& e : errors_)
         if (e.find("WeaponBehavior") != std::string::npos) weaponErrors.push_back(e);
     ASSERT_EQ(weaponErrors.size(), 1u);
     EXPECT_NE(weaponErrors[0].find("playerCharacterComponent"), std::string::npos);

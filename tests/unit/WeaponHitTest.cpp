@@ -35,7 +35,7 @@ protected:
         Open(scene);
         Constants::totalEnemies = totalEnemies;
         Constants::killCounter = killed;
-        Ready(*Weapon());
+        Ready(*weapon);
         Frames(30);
     }
     static BulletMover* FlyingBullet() {
@@ -51,7 +51,7 @@ protected:
 TEST_F(WeaponHitTest, AShotAtASoldierKillsItThroughItsDeath) {
     OpenLevel("GamePlay", "Mountain", 2);
     AimAt("Soldier1/Body");
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     EXPECT_EQ(Constants::killCounter, 1);
     EXPECT_EQ(FlyingBullet(), nullptr);
     Frames(1);
@@ -63,13 +63,13 @@ TEST_F(WeaponHitTest, AShotAtASoldierKillsItThroughItsDeath) {
 TEST_F(WeaponHitTest, TheLastMountainSoldierIsKilledByTheFinalKillBulletWhenItStrikes) {
     OpenLevel("GamePlay", "Mountain", 2, 1);
     AimAt("Soldier2/Body", Vector3(0, -0.3f, 0));  // a leg
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     BulletMover* bullet = FlyingBullet();
     ASSERT_NE(bullet, nullptr);
     EXPECT_TRUE(bullet->fire);
     EXPECT_TRUE(Constants::headShotDetect);
     EXPECT_TRUE(kit::NpcBrain::HoldingFire());
-    EXPECT_FALSE(playerUi_->activeSelf());
+    EXPECT_FALSE(playerUi->activeSelf());
     EXPECT_EQ(Constants::killCounter, 1);
     auto* victim = Find<game::EnemyAi>("Soldier2");
     EXPECT_FALSE(victim->enabled());
@@ -77,7 +77,7 @@ TEST_F(WeaponHitTest, TheLastMountainSoldierIsKilledByTheFinalKillBulletWhenItSt
 
     // More shots while it flies launch no second bullet.
     Frames(12);
-    Shot(*Weapon());
+    Shot(*weapon);
     EXPECT_EQ(engine::FindObjectsOfType<BulletMover>().size(), 1u);
 
     engine::Animator* finish = bullet->transform().Find("Camera")->GetComponent<engine::Animator>();
@@ -94,14 +94,14 @@ TEST_F(WeaponHitTest, TheLastMountainSoldierIsKilledByTheFinalKillBulletWhenItSt
 TEST_F(WeaponHitTest, InTheDesertTheLastEnemyIsKilledOrDamagedNormally) {
     OpenLevel("GamePlayDesert", "Desert", 2, 1);
     AimAt("Npc", Vector3(0, 1, 0));
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     EXPECT_EQ(Find<kit::CharacterHealth>("Npc")->hitPoints, 90);
     EXPECT_EQ(FlyingBullet(), nullptr);
     EXPECT_FALSE(Constants::headShotDetect);
 
     Frames(30);
     AimAt("Soldier1/Body");
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     EXPECT_EQ(Constants::killCounter, 2);
     EXPECT_EQ(FlyingBullet(), nullptr);
     EXPECT_TRUE(LevelDecided());
@@ -110,7 +110,7 @@ TEST_F(WeaponHitTest, InTheDesertTheLastEnemyIsKilledOrDamagedNormally) {
 TEST_F(WeaponHitTest, AMountainLastKitEnemyIsFrozenForTheBulletInsteadOfDamaged) {
     OpenLevel("GamePlayDesert", "Mountain", 2, 1);
     AimAt("Npc", Vector3(0, 1, 0));
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     auto* health = Find<kit::CharacterHealth>("Npc");
     EXPECT_EQ(health->hitPoints, 100);
     ASSERT_NE(FlyingBullet(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(WeaponHitTest, AHeadShotShowsTheBadgeExceptOnTheLastEnemyAndAlwaysCounts)
         SCOPED_TRACE(c.name);
         OpenLevel("GamePlay", "Mountain", 2, c.killed);
         AimAt("Soldier1/Head");
-        ASSERT_TRUE(Shot(*Weapon()));
+        ASSERT_TRUE(Shot(*weapon));
         EXPECT_EQ(referee_->IsCoroutineRunning("HideHeadShot"), c.badge);
         EXPECT_EQ(Constants::headShotCounter, 1);
         EXPECT_EQ(FlyingBullet() != nullptr, c.bullet);
@@ -144,23 +144,23 @@ TEST_F(WeaponHitTest, AHeadShotShowsTheBadgeExceptOnTheLastEnemyAndAlwaysCounts)
 TEST_F(WeaponHitTest, TheWaterCastDamagesWhatLiesBelowWithoutHeadShotOrEffects) {
     OpenLevel("WeaponRange", "Mountain", 5);
     AimAt("SunkenCrate");
-    const int impacts = Effects()->impactsShown;
-    ASSERT_TRUE(Shot(*Weapon()));
+    const int impacts = effects->impactsShown;
+    ASSERT_TRUE(Shot(*weapon));
     EXPECT_EQ(Find<kit::BreakableProp>("SunkenCrate")->hitPoints, 90);
     EXPECT_EQ(Constants::headShotCounter, 0);  // the crate is tagged "Head"
-    EXPECT_EQ(Effects()->impactsShown - impacts, 1);  // the splash only
+    EXPECT_EQ(effects->impactsShown - impacts, 1);  // the splash only
 }
 
 TEST_F(WeaponHitTest, PropsTakeDamageByLayer) {
     OpenLevel("WeaponRange", "Mountain", 5);
     AimAt("Crate");
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     EXPECT_EQ(Find<kit::BreakableProp>("Crate")->hitPoints, 90);
-    EXPECT_FLOAT_EQ(Player()->lastHitTime, engine::Time::time);
+    EXPECT_FLOAT_EQ(character->lastHitTime, engine::Time::time);
 
     Frames(30);
     AimAt("Lamp");
-    ASSERT_TRUE(Shot(*Weapon()));
+    ASSERT_TRUE(Shot(*weapon));
     // A falling prop that also explodes takes the hit once as each.
     EXPECT_EQ(Find<kit::FallingProp>("Lamp")->hitPoints, 90);
     EXPECT_EQ(Find<kit::ExplosiveProp>("Lamp")->hitPoints, 90);
@@ -173,7 +173,7 @@ TEST_F(WeaponHitTest, OnlyBodiesUnderGravityArePushed) {
         AimAt(name);
         Frames(1);  // the frame update points the weapon's look direction at the new aim
         const Vector3 along = (GameObject::Find(name)->transform().position() - Cam().position()).normalized();
-        ASSERT_TRUE(Shot(*Weapon()));
+        ASSERT_TRUE(Shot(*weapon));
         Frames(2);
         const float push = Vector3::Dot(Find<engine::Rigidbody>(name)->velocity(), along);
         if (std::string(name) == "Ball") {
@@ -187,7 +187,7 @@ TEST_F(WeaponHitTest, OnlyBodiesUnderGravityArePushed) {
 
 TEST_F(WeaponHitTest, TheBulletCruisesThenSpeedsUpForTheSecondHalfAndFinishesWithinTwoUnits) {
     OpenLevel("WeaponRange", "Mountain", 5);
-    GameObject* bulletObj = engine::Instantiate(*Weapon()->bulletPrefab, Vector3(100, 50, 0), engine::Quaternion::identity());
+    GameObject* bulletObj = engine::Instantiate(*weapon->bulletPrefab, Vector3(100, 50, 0), engine::Quaternion::identity());
     auto* bullet = bulletObj->GetComponent<BulletMover>();
     engine::Animator* camera = bulletObj->transform().Find("Camera")->GetComponent<engine::Animator>();
     const Vector3 target(100, 50, 40);

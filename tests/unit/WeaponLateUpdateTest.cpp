@@ -2,37 +2,31 @@
 // head-shot hide, the aim test on the crosshair, and the roll of the weapon model.
 #include <vector>
 
-#include "../fixtures/weaponframe/WeaponRig.h"
+#include "WeaponTestSupport.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/ui/RawImage.h"
 
 using namespace engine;
 using game::Constants;
-using weaponrig::WeaponRigTest;
+using weapontest::WeaponTest;
 
 namespace {
 
-class WeaponLate : public WeaponRigTest {
+class WeaponLate : public WeaponTest {
 protected:
     void SetUp() override {
-        WeaponRigTest::SetUp();
+        WeaponTest::SetUp();
+        OpenHeld();
         SetUpWeapon();
+        Drive();
         Frames(2);
-    }
-    /// A referee with the zoom slider and its picture; switched off, so only its operations run.
-    void AddReferee() {
-        referee = Make("Referee")->AddComponent<game::SceneUIManager>();
-        referee->SetEnabled(false);
-        referee->zoomSlider = Make("ZoomSlider");
-        referee->zoomImage = Make("ZoomSliderImage");
-        game::SceneUIManager::instance = referee;
     }
     /// A target 5 m in front of the camera.
     Collider* Target(const char* tag) {
         GameObject* g = Make("Target");
         g->tag = tag;
-        g->transform().SetPosition({0, 0, 5});
+        g->transform().SetPosition(Cam().position() + Cam().forward() * 5);
         return g->AddComponent<BoxCollider>();
     }
     /// The rifle model's scope children: "Sniper" with "ArmMeshes" and "All".
@@ -42,7 +36,6 @@ protected:
         all = Make("All", sniper);
         return sniper;
     }
-    engine::Ref<game::SceneUIManager> referee;
     GameObject* arms = nullptr;
     GameObject* all = nullptr;
 };
@@ -88,21 +81,20 @@ TEST_F(WeaponLate, SeeThroughFollowsTheScopeOnlyForRifleTwoWithBothKeysOwned) {
 }
 
 TEST_F(WeaponLate, TheSliderStaysHiddenDuringAHeadShotDisplay) {
-    AddReferee();
     Constants::modeSelected = "Mountain";
     character->zoomed = true;
     Frames(1);
-    EXPECT_TRUE(referee->zoomSlider->activeSelf());
+    EXPECT_TRUE(referee_->zoomSlider->activeSelf());
 
     Constants::headShotDetect = true;
     Frames(3);
-    EXPECT_FALSE(referee->zoomSlider->activeSelf());
-    EXPECT_FALSE(referee->zoomImage->activeSelf());
+    EXPECT_FALSE(referee_->zoomSlider->activeSelf());
+    EXPECT_FALSE(referee_->zoomImage->activeSelf());
     EXPECT_FALSE(character->zoomImage->activeSelf());
 
     Constants::headShotDetect = false;
     Frames(1);
-    EXPECT_TRUE(referee->zoomSlider->activeSelf());
+    EXPECT_TRUE(referee_->zoomSlider->activeSelf());
 }
 
 TEST_F(WeaponLate, TheCrosshairTurnsRedOnAnEnemy) {

@@ -1,129 +1,31 @@
-// The reload routine and the motor's sprint check, on a rifle built by hand: the kit parts and the
-// weapon are switched off, so their fields are exactly what a test sets, and the routine is started
-// by name the way the weapon starts it.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
+// The reload routine and the motor's sprint check, on the weapon rig: the kit parts and the weapon
+// are switched off, so their fields are exactly what a test sets, and the routine is started by name
+// the way the weapon starts it.
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "core/Constants.h"
-#include "input/InputControl.h"
-#include "input/SmoothMouseLook.h"
-#include "mission/SceneUIManager.h"
-#include "platform/engine/Animation.h"
-#include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/UserData.h"
-#include "platform/engine/audio/AudioClip.h"
-#include "platform/engine/audio/AudioSource.h"
-#include "platform/kit/AimRig.h"
-#include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerMotor.h"
-#include "weapon/WeaponBehavior.h"
+#include "WeaponTestSupport.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr float kReloadTime = 1.0f;
 constexpr int kFramesPerSecond = 60;
 
-engine::AnimationClip Clip(const char* name) {
-    engine::AnimationClip c;
-    c.name = name;
-    c.length = 0.5f;
-    return c;
-}
-
-class ReloadTest : public enginetest::EngineTest {
+class ReloadTest : public weapontest::WeaponTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        game::Constants::ResetToInitialValues();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir_ = fs::temp_directory_path() /
-                   ("longshot-reload-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        fs::remove_all(dataDir_);
-        engine::UserData::SetDataDir(dataDir_);
-        engine::PlayerPrefs::DeleteAll();
-        engine::PlayerPrefs::SetInt(game::Constants::soundPref, 1);
-        Build();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        game::Constants::ResetToInitialValues();
-        engine::PlayerPrefs::DeleteAll();
-        engine::UserData::SetDataDir({});
-        std::error_code ec;
-        fs::remove_all(dataDir_, ec);
-    }
-
-    template <class T>
-    static T* Off(T* c) {
-        c->SetEnabled(false);
-        return c;
-    }
-    static engine::GameObject* Make(const char* name, engine::GameObject* parent = nullptr) {
-        engine::GameObject* g = engine::World::Get().CreateGameObject(name);
-        if (parent) g->transform().SetParent(&parent->transform(), false);
-        return g;
-    }
-
-    void Build() {
-        engine::GameObject* cam = Make("Main Camera");
-        cameraAnim = cam->AddComponent<engine::Animation>();
-        cameraAnim->playAutomatically = false;
-        for (const char* c : {"CameraReloadMP5", "CameraReloadAK47", "CameraReloadPistol", "CameraReloadSingle"})
-            cameraAnim->AddClip(Clip(c));
-
-        engine::GameObject* player = Make("Player");
-        character = Off(player->AddComponent<kit::PlayerCharacter>());
-        motor = Off(player->AddComponent<kit::PlayerMotor>());
-        aim = Off(player->AddComponent<kit::AimRig>());
-        input = Off(player->AddComponent<game::InputControl>());
-        look = Off(player->AddComponent<game::SmoothMouseLook>());
-        game::SmoothMouseLook::instance = look;
-        scopeImage = Make("ScopeImage");
-        character->zoomImage = scopeImage;
-        character->zoomed = true;
-        motor->sprintActive = motor->hideWeapon = motor->cancelSprint = motor->sprintReload = false;
-
-        // Disabled: its scene start (banners, music, analytics) stays out; the scope services work.
-        ui = Off(Make("SceneUI")->AddComponent<game::SceneUIManager>());
-        ui->zoomSlider = Make("ZoomSlider");
-        ui->zoomImage = Make("ZoomSliderImage");
-        game::SceneUIManager::instance = ui;
-
-        engine::GameObject* holder = Make("WeaponHolder", cam);
-        for (int i = 0; i < 3; ++i) {
-            auto* s = holder->AddComponent<engine::AudioSource>();
-            s->playOnAwake = false;
-            sources.push_back(s);
-        }
-
-        engine::GameObject* rifle = Make("Rifle", holder);
-        engine::GameObject* mesh = Make("Mesh", rifle);
-        meshAnim = mesh->AddComponent<engine::Animation>();
-        meshAnim->playAutomatically = false;
-        meshAnim->AddClip(Clip("Reload"));
-
-        weapon = Off(rifle->AddComponent<game::WeaponBehavior>());
-        weapon->weaponMesh = mesh;
-        weapon->playerCharacterComponent = character;
-        weapon->playerMotorComponent = motor;
-        weapon->aimRigComponent = aim;
-        weapon->InputComponent = input;
-        weapon->WeaponAnimationComponent = meshAnim;
-        weapon->CameraAnimationComponent = cameraAnim;
-        weapon->aSources = sources;
-        weapon->otherfx = sources[1];
-        weapon->reloadSnd = engine::AudioClip::Create("reload", std::vector<float>(48000, 0.0f), 1, 48000);
-        weapon->reloadLastSnd = engine::AudioClip::Create("reloadLast", std::vector<float>(48000, 0.0f), 1, 48000);
+        WeaponTest::SetUp();
+        OpenHeld();
+        weapon->SceneStartSetUp();
+        const std::vector<float> second(48000, 0.0f);
+        weapon->reloadSnd = engine::AudioClip::Create("reload", second, 1, 48000);
+        weapon->reloadLastSnd = engine::AudioClip::Create("reloadLast", second, 1, 48000);
         weapon->reloadTime = kReloadTime;
         weapon->shootStartTime = -16;
+        scopeImage = character->zoomImage.get();
+        character->zoomed = true;
+        motor->sprintActive = motor->hideWeapon = motor->cancelSprint = motor->sprintReload = false;
     }
 
     /// Past the guard against reloads just after the level loads.
@@ -147,22 +49,11 @@ protected:
     /// Everything a reload shows at its start has been taken down.
     void ExpectScopeDown() const {
         EXPECT_FALSE(scopeImage->activeSelf());
-        EXPECT_FALSE(ui->zoomSlider->activeSelf());
-        EXPECT_FALSE(ui->zoomImage->activeSelf());
+        EXPECT_FALSE(referee_->zoomSlider->activeSelf());
+        EXPECT_FALSE(referee_->zoomImage->activeSelf());
     }
 
-    fs::path dataDir_;
-    engine::Animation* cameraAnim = nullptr;
-    engine::Animation* meshAnim = nullptr;
-    kit::PlayerCharacter* character = nullptr;
-    kit::PlayerMotor* motor = nullptr;
-    kit::AimRig* aim = nullptr;
-    game::InputControl* input = nullptr;
-    game::SmoothMouseLook* look = nullptr;
-    game::SceneUIManager* ui = nullptr;
     engine::GameObject* scopeImage = nullptr;
-    std::vector<engine::Ref<engine::AudioSource>> sources;
-    game::WeaponBehavior* weapon = nullptr;
 };
 
 struct WholeClipCase {
@@ -311,7 +202,8 @@ TEST_F(ReloadTest, StepOfNoRoundsIsReportedOnceInsteadOfLoopingForEver) {
     ExpectScopeDown();
     int reports = 0;
     for (const std::string& l : log.lines)
-        reports += l.find("WeaponHolder/Rifle") != std::string::npos && l.find("bulletsToReload") != std::string::npos;
+        reports += l.find("Main Camera/Weapons/Rifle") != std::string::npos &&
+                   l.find("bulletsToReload") != std::string::npos;
     EXPECT_EQ(reports, 1);
 }
 
@@ -333,8 +225,8 @@ TEST_F(ReloadTest, StoppedReloadOnlyTakesTheScopeDown) {
         SCOPED_TRACE(c.name);
         engine::Time::timeSinceLevelLoad = c.levelTime;
         scopeImage->SetActive(true);
-        ui->zoomSlider->SetActive(true);
-        ui->zoomImage->SetActive(true);
+        referee_->zoomSlider->SetActive(true);
+        referee_->zoomImage->SetActive(true);
         character->zoomed = true;
         weapon->meleeActive = c.meleeActive;
         motor->hideWeapon = c.hideWeapon;
@@ -396,35 +288,35 @@ TEST_F(ReloadTest, EveryStartTogglesTheScopeSensitivityOnlyInMountain) {
     Settle();
     WholeClip(30, 12, 100);
     StartReload();
-    EXPECT_TRUE(ui->boolScopeOn);
+    EXPECT_TRUE(referee_->boolScopeOn);
     EXPECT_FLOAT_EQ(look->XSensitivity, 0.02f);
     EXPECT_FLOAT_EQ(look->YSensitivity, 0.02f);
     Seconds(kReloadTime + 0.1f);
-    EXPECT_TRUE(ui->boolScopeOn);  // the fill is no new start
+    EXPECT_TRUE(referee_->boolScopeOn);  // the fill is no new start
 
     // A step chain 6/1/3/10 starts four routines: two at once, one after each of the next two steps.
-    ui->boolScopeOn = false;
+    referee_->boolScopeOn = false;
     StepLoaded(6, 1, 3, 10);
     StartReload();
-    EXPECT_FALSE(ui->boolScopeOn);
+    EXPECT_FALSE(referee_->boolScopeOn);
     Seconds(kReloadTime + 0.1f);
-    EXPECT_TRUE(ui->boolScopeOn);
+    EXPECT_TRUE(referee_->boolScopeOn);
     Seconds(kReloadTime);
-    EXPECT_FALSE(ui->boolScopeOn);
+    EXPECT_FALSE(referee_->boolScopeOn);
     Seconds(kReloadTime);
-    EXPECT_FALSE(ui->boolScopeOn);
+    EXPECT_FALSE(referee_->boolScopeOn);
     EXPECT_FALSE(Running());
 
     game::Constants::modeSelected = "Desert";
-    ui->boolScopeOn = false;
+    referee_->boolScopeOn = false;
     look->XSensitivity = look->YSensitivity = 2;
-    ui->zoomSlider->SetActive(true);
+    referee_->zoomSlider->SetActive(true);
     scopeImage->SetActive(true);
     WholeClip(30, 12, 100);
     StartReload();
-    EXPECT_FALSE(ui->boolScopeOn);
+    EXPECT_FALSE(referee_->boolScopeOn);
     EXPECT_FLOAT_EQ(look->XSensitivity, 2);
-    EXPECT_TRUE(ui->zoomSlider->activeSelf());  // the slider belongs to Mountain
+    EXPECT_TRUE(referee_->zoomSlider->activeSelf());  // the slider belongs to Mountain
     EXPECT_FALSE(scopeImage->activeSelf());     // the scope image comes down in every mode
     EXPECT_TRUE(aim->reloading);
 }

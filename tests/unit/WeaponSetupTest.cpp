@@ -19,9 +19,9 @@ protected:
         Open("WeaponRange");
     }
     /// A copy of the rifle that has not been set up, inactive like an unselected weapon.
-    static WeaponBehavior* Unselected() {
+    WeaponBehavior* Unselected() {
         GameObject* holder = GameObject::Find("Main Camera/Weapons");
-        GameObject* copy = engine::Instantiate(Weapon()->gameObject(), &holder->transform());
+        GameObject* copy = engine::Instantiate(weapon->gameObject(), &holder->transform());
         copy->SetActive(false);
         return copy->GetComponent<WeaponBehavior>();
     }
@@ -109,8 +109,7 @@ TEST_F(WeaponSetupTest, AWeaponWithoutARigSaysSoAndFiresNothing) {
 }
 
 TEST_F(WeaponSetupTest, SelectionWithinTwoSecondsOfTheLoadSkipsTheReadyingAndLaterPlaysIt) {
-    WeaponBehavior* w = Weapon();
-    auto* inventory = kittest::Find<kit::WeaponInventory>("Main Camera/Weapons");
+    WeaponBehavior* w = weapon.get();
     inventory->switching = true;
     w->readySnd = weapontest::Click();
     w->startTime = -5;
@@ -131,12 +130,12 @@ TEST_F(WeaponSetupTest, SelectionWithinTwoSecondsOfTheLoadSkipsTheReadyingAndLat
 }
 
 TEST_F(WeaponSetupTest, ANonReloadingWeaponSelectedEmptyIsLoweredAtOnce) {
-    WeaponBehavior* w = Weapon();
+    WeaponBehavior* w = weapon.get();
     w->doReload = false;
     w->ammo = 0;
-    Motor()->hideWeapon = false;
+    motor->hideWeapon = false;
     w->InitializeWeapon();
-    EXPECT_TRUE(Motor()->hideWeapon);
+    EXPECT_TRUE(motor->hideWeapon);
 }
 
 } // namespace

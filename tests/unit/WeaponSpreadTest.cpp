@@ -20,9 +20,9 @@ protected:
         // The view looks straight along +z, so the weapon's local axes are the world's.
         Cam().SetLocalRotation(Quaternion::identity());
         // The constructor's kick (the fixture rifle kicks lightly, as a sniper rifle does).
-        Weapon()->kickUp = 7;
-        Weapon()->kickSide = 2;
-        Weapon()->kickRoll = 15;
+        weapon->kickUp = 7;
+        weapon->kickSide = 2;
+        weapon->kickRoll = 15;
     }
     /// The engine's stream as it stands, to replay the draws an operation is about to make.
     static RandomSource Replay() {
@@ -46,14 +46,14 @@ TEST_F(WeaponSpreadTest, TheSpreadFollowsZoomStanceAndFireMode) {
         {"hip selectable semi", false, true, true, false, 0, 0.05f},
         {"melee weapon zoomed", true, false, false, false, 0.3f, 0.1f},
     };
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.shotSpread = 0.1f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player()->zoomed = c.zoomed;
+        character->zoomed = c.zoomed;
         w.fireModeSelectable = c.selectable;
         w.semiAuto = c.semi;
-        Motor()->crouched = c.crouched;
+        motor->crouched = c.crouched;
         w.meleeSwingDelay = c.meleeSwingDelay;
         RandomSource r = Replay();
         const Vector3 d = w.SprayDirection();
@@ -71,7 +71,7 @@ TEST_F(WeaponSpreadTest, RecoilIncreaseGrowsTheSpreadAfterTheFirstShotsOfAString
         float growth;
     };
     const Case cases[] = {{0, 1.2f}, {4, 1.2f}, {5, std::pow(2.0f, 0.6f)}, {7, std::pow(4.0f, 0.6f)}};
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.shotSpread = 0.1f;
     w.useRecoilIncrease = true;
     w.shotsBeforeRecoil = 4;
@@ -100,12 +100,12 @@ TEST_F(WeaponSpreadTest, TheKickIsHarderFromTheHipAndHarderStillCrouchWalking) {
         {"crouch-walking", false, false, true, true, 0, 19.25f, 5.5f, 7.5f},
         {"melee weapon zoomed", true, false, false, false, 0.3f, 12.25f, 3.5f, 7.5f},
     };
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player()->zoomed = c.zoomed;
-        Motor()->prone = c.prone;
-        Motor()->crouched = c.crouched;
+        character->zoomed = c.zoomed;
+        motor->prone = c.prone;
+        motor->crouched = c.crouched;
         w.vertical = c.moving ? 1.0f : 0.0f;
         w.meleeSwingDelay = c.meleeSwingDelay;
         w.WeaponKick();
@@ -116,9 +116,9 @@ TEST_F(WeaponSpreadTest, TheKickIsHarderFromTheHipAndHarderStillCrouchWalking) {
 }
 
 TEST_F(WeaponSpreadTest, TheKickTurnsTheCameraATenthOfTheWayAndClimbsTheView) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.useViewClimb = true;
-    Player()->zoomed = true;
+    character->zoomed = true;
     const Quaternion before = Cam().localRotation();
     RandomSource r = Replay();
     w.WeaponKick();
@@ -129,27 +129,27 @@ TEST_F(WeaponSpreadTest, TheKickTurnsTheCameraATenthOfTheWayAndClimbsTheView) {
     const Quaternion kick = Quaternion::Euler(before.eulerAngles() - Vector3(k, s, 0));
     EXPECT_TRUE(w.kickRotation == kick);
     EXPECT_TRUE(Cam().localRotation() == Quaternion::Slerp(before, kick, 0.1f));
-    EXPECT_FLOAT_EQ(Look()->recoilY, k * 0.125f);
-    EXPECT_FLOAT_EQ(Look()->recoilX, 0.75f + s * 0.25f);
+    EXPECT_FLOAT_EQ(look->recoilY, k * 0.125f);
+    EXPECT_FLOAT_EQ(look->recoilX, 0.75f + s * 0.25f);
 }
 
 TEST_F(WeaponSpreadTest, ProneWithRecoilIncreaseClimbsAtHalfWhateverTheString) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.useViewClimb = true;
     w.useRecoilIncrease = true;
     w.bulletsJustFired = 20;
-    Motor()->prone = true;
+    motor->prone = true;
     RandomSource r = Replay();
     w.WeaponKick();
     const float s = r.Range(-4.0f, 4.0f), k = r.Range(10.5f, 14.0f);
-    EXPECT_FLOAT_EQ(Look()->recoilY, (0.5f / 6) * (k * 0.125f));
-    EXPECT_FLOAT_EQ(Look()->recoilX, 0.25f * (0.75f + s * 0.25f));
+    EXPECT_FLOAT_EQ(look->recoilY, (0.5f / 6) * (k * 0.125f));
+    EXPECT_FLOAT_EQ(look->recoilX, 0.25f * (0.75f + s * 0.25f));
 }
 
 TEST_F(WeaponSpreadTest, DeadZoneAimingKicksTheCameraButSkipsTheRollAndTheClimb) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.useViewClimb = true;
-    Look()->dzAiming = true;
+    look->dzAiming = true;
     w.randZkick = 123;
     const Quaternion before = Cam().localRotation();
     RandomSource r = Replay();
@@ -159,20 +159,20 @@ TEST_F(WeaponSpreadTest, DeadZoneAimingKicksTheCameraButSkipsTheRollAndTheClimb)
     EXPECT_EQ(engine::Random::GetState().s[0], r.state().s[0]);  // two draws, no roll
     EXPECT_EQ(w.randZkick, 123);
     EXPECT_FALSE(Cam().localRotation() == before);
-    EXPECT_EQ(Look()->recoilX, 0);
-    EXPECT_EQ(Look()->recoilY, 0);
+    EXPECT_EQ(look->recoilX, 0);
+    EXPECT_EQ(look->recoilY, 0);
 }
 
 TEST_F(WeaponSpreadTest, InThirdPersonNothingIsKicked) {
-    WeaponBehavior& w = *Weapon();
+    WeaponBehavior& w = *weapon;
     w.useViewClimb = true;
-    Rig()->thirdPersonActive = true;
+    cameraRig->thirdPersonActive = true;
     const Quaternion before = Cam().localRotation();
     const auto state = engine::Random::GetState();
     w.WeaponKick();
     EXPECT_EQ(engine::Random::GetState().s[0], state.s[0]);
     EXPECT_TRUE(Cam().localRotation() == before);
-    EXPECT_EQ(Look()->recoilY, 0);
+    EXPECT_EQ(look->recoilY, 0);
 }
 
 } // namespace

@@ -2,21 +2,25 @@
 // off-hand melee, the weapon light, the stop on death and the easing of the weapon's angles.
 #include <vector>
 
-#include "../fixtures/weaponframe/WeaponRig.h"
+#include "WeaponTestSupport.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/MeshRenderer.h"
 
 using namespace engine;
 using game::Constants;
-using weaponrig::WeaponRigTest;
+using weapontest::WeaponTest;
 
 namespace {
 
-class WeaponTrigger : public WeaponRigTest {
+class WeaponTrigger : public WeaponTest {
 protected:
     void SetUp() override {
-        WeaponRigTest::SetUp();
+        WeaponTest::SetUp();
+        OpenHeld();
         weapon->fireRate = 0.1f;
         SetUpWeapon();
+        Drive();
         Frames(30);  // past the first off-hand melee window
     }
     /// Frames with the trigger held (or not); returns how many of them called Fire.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineTestSupport.h"
+#include "TestDataDir.h"
 #include "platform/backend/SdlBackend.h"
 #include <SDL.h>
 
@@ -71,13 +72,11 @@ protected:
             if (required) FAIL() << err;
             GTEST_SKIP() << "no window with OpenGL ES 3.0: " << err;
         }
-        out = fs::temp_directory_path() / ("longshot-frame-" + std::to_string(::getpid()) + ".png");
+        out = shots / "frame.png";
     }
     void TearDown() override {
         backend::SdlBackend::Close();
         if (!savedRoot.empty()) engine::Assets::SetRoot(savedRoot);
-        std::error_code ec;
-        if (!out.empty()) fs::remove(out, ec);
         engine::ScreenCapture::Reset();
         EngineTest::TearDown();
     }
@@ -130,6 +129,7 @@ protected:
     }
 
     fs::path savedRoot, out;
+    testdata::TestDataDir shots{"frame"};
     std::vector<std::string> openLog;  // console lines written while the window opened
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;

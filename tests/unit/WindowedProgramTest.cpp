@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "TestDataDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,8 +29,7 @@ Outcome Longshot(const std::string& env) {
 #endif
     Outcome r;
     if (!binary || !fs::exists(binary)) return r;
-    const fs::path dir = fs::temp_directory_path() / ("longshot-program-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testdata::TestDataDir dir("program");
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + env + " " + binary + " --data-dir " +
                             (dir / "data").string() + " --assets " + LONGSHOT_SOURCE_DIR + "/assets >" +
                             (dir / "out").string() + " 2>" + (dir / "err").string() + " </dev/null";
@@ -40,7 +41,6 @@ Outcome Longshot(const std::string& env) {
     };
     r.out = read(dir / "out");
     r.err = read(dir / "err");
-    fs::remove_all(dir);
     return r;
 }
 

@@ -1,0 +1,7 @@
+#include "WeaponTestSupport.h"
+
+namespace weapontest {
+
+ENGINE_REGISTER(WeaponDriver) {}
+
+} // namespace weapontest
