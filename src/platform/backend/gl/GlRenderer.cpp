@@ -919,9 +919,22 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiVao);
         const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+        const engine::RectTransform* scissored = nullptr;
         for (const UiElement& e : UiDrawOrder()) {
             const engine::GameObject& g = *e.object;
             if (UiHiddenCheckMark(g)) continue;
+            if (e.mask != scissored) {
+                scissored = e.mask;
+                if (!e.mask) {
+                    glDisable(GL_SCISSOR_TEST);
+                } else {
+                    const engine::Rect m = e.mask->GetWorldRect(screen);
+                    const int x0 = static_cast<int>(std::floor(m.x)), y0 = static_cast<int>(std::floor(m.y));
+                    const int x1 = static_cast<int>(std::ceil(m.x + m.width)), y1 = static_cast<int>(std::ceil(m.y + m.height));
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+                }
+            }
             const auto corners = UiCorners(*e.rect, screen);
             const Frame f{corners[0], corners[1] - corners[0], corners[3] - corners[0]};
             const engine::Rect rect = e.rect->GetWorldRect(screen);
@@ -932,10 +945,11 @@ struct GlRenderer::Impl {
                 else if (auto* raw = dynamic_cast<engine::RawImage*>(graphic))
                     UiQuad(f, 0, 0, 1, 1, raw->color, Texture(raw->texture, "RawImage on " + g.path()));
                 else if (auto* text = dynamic_cast<engine::Text*>(graphic))
-                    UiText(*text, f, rect, e.rect->CanvasScale(screen));
+                    UiText(*text, f, rect, e.rect->CanvasScale(screen) * e.rect->ScaleInHierarchy().y);
             }
             UiWidgetLook(g, f);
         }
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
     }
