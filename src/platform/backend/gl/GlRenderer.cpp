@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -310,7 +311,7 @@ struct GlRenderer::Impl {
     GLuint white = 0;
     std::map<std::string, GLuint> textures;  // 0 for files that failed
     std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
-    std::map<std::string, GLuint> fontAtlases;
+    std::map<std::string, std::array<GLuint, 2>> fontAtlases;  // small and large bake
     std::set<std::string> warnedMeshes, reported;
     std::map<std::string, Look, std::less<>> looks;
     std::vector<float> scratch, fx;
@@ -384,7 +385,7 @@ struct GlRenderer::Impl {
     }
 
     // The font and its atlas texture, or null (with one console error) when it cannot be loaded.
-    const Font* FontNamed(const std::string& assetPath, const std::string& user, GLuint& atlas) {
+    const Font* FontNamed(const std::string& assetPath, const std::string& user, bool large, GLuint& atlas) {
         const std::string path = assetPath.empty() ? kDefaultFont : assetPath;
         auto it = fonts.find(path);
         if (it == fonts.end()) {
@@ -396,11 +397,13 @@ struct GlRenderer::Impl {
                 engine::Debug::LogError("font " + path + " (" + user + "): " + err + "; its text is not drawn");
                 font.reset();
             } else {
-                fontAtlases[path] = MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_RED, font->atlas().data());
+                fontAtlases[path] = {MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_RED, font->atlas(false).data()),
+                                     MakeTexture(Font::kLargeAtlasSize, Font::kLargeAtlasSize, GL_RED,
+                                                 font->atlas(true).data())};
             }
             it = fonts.emplace(path, std::move(font)).first;
         }
-        atlas = it->second ? fontAtlases[path] : 0;
+        atlas = it->second ? fontAtlases[path][large ? 1 : 0] : 0;
         return it->second.get();
     }
 
@@ -871,7 +874,8 @@ struct GlRenderer::Impl {
     void UiText(const engine::Text& text, const Frame& f, const engine::Rect& rect, float scale) {
         if (text.text.empty()) return;
         GLuint atlas = 0;
-        const Font* font = FontNamed(text.font, "Text on " + text.gameObject().path(), atlas);
+        const float pixels = static_cast<float>(text.fontSize) * scale;
+        const Font* font = FontNamed(text.font, "Text on " + text.gameObject().path(), Font::UsesLargeBake(pixels), atlas);
         if (!font) return;
         std::vector<GlyphQuad> quads;
         font->Layout(text.text, static_cast<float>(text.fontSize) * scale, {0, 0, rect.width, rect.height},
@@ -1021,7 +1025,7 @@ void GlRenderer::Shutdown() {
     for (auto& [path, t] : r.textures)
         if (t) glDeleteTextures(1, &t);
     r.textures.clear();
-    for (auto& [path, t] : r.fontAtlases) glDeleteTextures(1, &t);
+    for (auto& [path, t] : r.fontAtlases) glDeleteTextures(2, t.data());
     r.fontAtlases.clear();
     r.fonts.clear();
     if (r.white) glDeleteTextures(1, &r.white);
