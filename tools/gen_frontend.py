@@ -12,7 +12,8 @@ import json
 import os
 import sys
 
-import frontend_art
+sys.dont_write_bytecode = True  # the art module sits beside this file; leave no cache in the tree
+import frontend_art  # noqa: E402
 
 # ---- palette (ART.md, interface) ----------------------------------------------------------------
 
