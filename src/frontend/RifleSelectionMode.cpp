@@ -83,7 +83,10 @@ void RifleSelectionMode::Start() {
 }
 
 void RifleSelectionMode::OnEnable() {
-    if (started_) Constants::gunSelected = i;
+    if (!started_) return;
+    Constants::gunSelected = i;
+    // The menu hides the buy button on the way out; coming back shows it again where it belongs.
+    checkWeaponLock(i);
 }
 
 void RifleSelectionMode::Update() {

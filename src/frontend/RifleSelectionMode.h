@@ -36,8 +36,8 @@ public:
 
     /// The panel start: once, when the panel first becomes active.
     void Start() override;
-    /// Coming back into view puts this panel's weapon back into Constants::gunSelected: the other
-    /// weapon panel may have written it in between.
+    /// Coming back into view puts this panel's weapon back into Constants::gunSelected (the other
+    /// weapon panel may have written it in between) and refreshes its owned display.
     void OnEnable() override;
     void Update() override;
 
