@@ -128,7 +128,7 @@ void LevelSelectionController::Start() {
     const int buttons = static_cast<int>(levels.size());
     const int count = ShownOpenCount(stored, buttons);
     // All 20 Mountain levels won leaves the count at 21: nothing new to point at.
-    const bool campaignDone = *mode == Mode::Mountain && stored > kMountainButtons && buttons >= kMountainButtons;
+    const bool campaignDone = *mode == Mode::Mountain && buttons == kMountainButtons && stored == kMountainButtons + 1;
     if (count != stored && !campaignDone)
         Debug::LogWarning(engine::Concat("LevelSelectionController: the ", ModeName(*mode), " unlock count ", stored,
                                   " is outside 1 to ", buttons, " (the level buttons); ", count, " shown open"));
