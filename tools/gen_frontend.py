@@ -218,10 +218,10 @@ def main_panel():
         icon("coin", (-128, 0), 48),
         ui("Caption", (30, 18), (240, 30), text("DAILY GIFT IN", 20, "MiddleCenter", MUTED, True)),
         ui("Hours", (-22, -14), (60, 40), text("2", 32, "MiddleRight", ACCENT, True)),
-        ui("Colon1", (14, -16), (12, 40), text(":", 32, "MiddleCenter", ACCENT, True)),
-        ui("Minutes", (42, -14), (44, 40), text("2", 32, "MiddleCenter", ACCENT, True)),
-        ui("Colon2", (70, -16), (12, 40), text(":", 32, "MiddleCenter", ACCENT, True)),
-        ui("Seconds", (108, -14), (60, 40), text("40", 32, "MiddleLeft", ACCENT, True)),
+        ui("Colon1", (15, -16), (12, 40), text(":", 32, "MiddleCenter", ACCENT, True)),
+        ui("Minutes", (34, -14), (44, 40), text("2", 32, "MiddleCenter", ACCENT, True)),
+        ui("Colon2", (53, -16), (12, 40), text(":", 32, "MiddleCenter", ACCENT, True)),
+        ui("Seconds", (91, -14), (60, 40), text("40", 32, "MiddleLeft", ACCENT, True)),
     ])
     return full("MainPanel", children=[
         backdrop(),
@@ -255,7 +255,7 @@ def mode_card(k, name, caption, missions, picture, operation, lock):
             ui("Label", (0, 0), (200, 62), text("PLAY" if operation else "SOON", 28, "MiddleCenter", INK, True))]),
     ]
     if lock:
-        kids.append(ui("Lock", (0, 0), (270, 430), image("ui/card.png", (0.035, 0.045, 0.055, 0.93)), children=[
+        kids.append(ui("Lock", (0, 0), (270, 430), image("ui/card.png", (0.05, 0.06, 0.075, 1)), children=[
             ui("Picture", (0, 92), (246, 216), image("art/%s.png" % picture, (1, 1, 1, 0.18), False)),
             icon("lock", (0, 92), 96, TEXT),
             ui("Name", (0, -46), (250, 56), text(caption, 36, "MiddleCenter", MUTED, True)),
@@ -366,9 +366,9 @@ def weapon_panel(name, rifles, models_path, back_op, play_op):
                 playButton=path + "/Select")
     buy = ui("Buy", (110, -246), (290, 100), image("ui/button.png", CONFIRM), button(bind(path, "RifleSelectionMode", "BuyGun")),
              children=[
-                 ui("Label", (-72, 0), (120, 70), text("BUY", 34, "MiddleCenter", TEXT, True)),
-                 icon("coin", (22, 0), 46),
-                 ui("Price", (92, 0), (110, 60), text("", 30, "MiddleLeft", TEXT, True)),
+                 ui("Label", (-80, 0), (110, 70), text("BUY", 34, "MiddleCenter", TEXT, True)),
+                 icon("coin", (2, 0), 44),
+                 ui("Price", (88, 0), (100, 60), text("", 30, "MiddleLeft", TEXT, True)),
              ], active=False)
     return full(name, shop, active=False, children=[
         # The rifle turns on its stand in the 3D view behind: only the edges are darkened.
@@ -397,9 +397,10 @@ def level_tile(panel, k, spacing, argument):
                   ui("h", (0, 0), (186, 226), image("ui/tile_marker.png", ACCENT, False), active=False),
                   ui("Caption", (0, 66), (150, 30), text("MISSION", 20, "MiddleCenter", MUTED, True)),
                   ui("Number", (0, -6), (150, 110), text(str(k + 1), 76, "MiddleCenter", TEXT, True)),
-                  ui("Lock", (0, 0), (170, 210), image("ui/tile.png", (0.01, 0.015, 0.02, 0.8)),
+                  # The number shows dimmed through it; the lock sits below.
+                  ui("Lock", (0, 0), (170, 210), image("ui/tile.png", (0.02, 0.025, 0.035, 0.72)),
                      button(bind(panel, "LevelSelectionController", "LockedLevel", k)), children=[
-                         icon("lock", (0, 0), 70, TEXT2)]),
+                         icon("lock", (0, -70), 46, TEXT2)]),
               ])
 
 
@@ -408,6 +409,7 @@ def level_panel(name, mode_title, count, desert, scroll_field):
     spacing = 200 if count > 6 else 240
     content_width = 30 * 2 + spacing * (count - 1) + 170
     view = path + "/List/Viewport"
+    bar_size = round(min(1.0, 1200.0 / content_width), 3)
     tiles = [level_tile(path, k, spacing, k + 2 if desert else k) for k in range(count)]
     controller = {
         "levels": ["%s/Content/Level%d" % (view, k + 1) for k in range(count)],
@@ -427,8 +429,10 @@ def level_panel(name, mode_title, count, desert, scroll_field):
         ui("Viewport", (0, 8), (1200, 234), image(None, (0, 0, 0, 0.001)), comp("RectMask2D"), children=[
             ui("Content", (0, 0), (content_width, 234), anchor=(0, 0.5), pivot=(0, 0.5), children=tiles),
         ]),
-        ui("Scrollbar", (0, -128), (1200, 14), comp("Scrollbar", size=round(min(1.0, 1200.0 / content_width), 3)),
-           active=content_width > 1200),
+        ui("Scrollbar", (0, -128), (1200, 16), image("ui/bar.png", (0.16, 0.19, 0.23, 0.9)),
+           comp("Scrollbar", size=bar_size, handleRect=path + "/List/Scrollbar/Handle"), active=content_width > 1200,
+           children=[obj("Handle", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[bar_size, 1], sizeDelta=[0, 0]),
+                                    image("ui/bar.png", (0.62, 0.67, 0.74, 1), False)])]),
     ])
     note = "Tip: raise the scope, then drag the slider to zoom in." if name == "MountainLevels" else ""
     info = ui("Info", (-170, -218), (840, 214), image("ui/panel.png", PANEL), children=[
@@ -630,8 +634,8 @@ def main_menu_scene():
                    comp("CountdownTimer", hourText="Canvas/MainPanel/DailyGift/Hours",
                         minuteText="Canvas/MainPanel/DailyGift/Minutes",
                         secondText="Canvas/MainPanel/DailyGift/Seconds")]),
-        obj("Look", [comp("SceneRenderSettings", skybox="materials/menu_sky.json", ambientLight=[0.35, 0.37, 0.42, 1])]),
-        obj("Key Light", [comp("Light", type="Directional", intensity=1.15, color=[1, 0.95, 0.88, 1])],
+        obj("Look", [comp("SceneRenderSettings", skybox="materials/menu_sky.json", ambientLight=[0.5, 0.52, 0.58, 1])]),
+        obj("Key Light", [comp("Light", type="Directional", intensity=1.3, color=[1, 0.95, 0.88, 1])],
             rotation=(35, -40, 0)),
         obj("Main Camera", [comp("Camera", fieldOfView=30, nearClipPlane=0.05, farClipPlane=50), comp("AudioListener")],
             position=(0, 0.34, -2.5), rotation=(7, 0, 0), tag="MainCamera"),

@@ -1097,6 +1097,9 @@ bool GlRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba
         const size_t row = static_cast<size_t>(width) * 4;
         for (int y = 0; y < height; ++y)
             std::copy_n(bottomUp.data() + (height - 1 - y) * row, row, rgba.data() + y * row);
+        // The screen is opaque; blending leaves partial alpha behind translucent widgets, which
+        // would show the picture through whatever a viewer puts under it.
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     } else {
         err = "the off-screen framebuffer is incomplete";
     }
