@@ -68,7 +68,8 @@ bool RectTransform::Contains(Vector2 screenPoint, Vector2 screenSize) const {
         Vector2 d = p - pivotAt;
         p = pivotAt + Vector2{d.x * cs + d.y * sn, -d.x * sn + d.y * cs};
     }
-    return rect.Contains(p);
+    // Shrunk to nothing (a scale of 0) is not there to be hit.
+    return rect.width > 0 && rect.height > 0 && rect.Contains(p);
 }
 
 } // namespace engine

@@ -33,7 +33,7 @@ public:
     /// scale (x, y) scales the rectangle about its pivot, and its children with it.
     Rect GetWorldRect(Vector2 screenSize) const;
     /// Whether the point falls inside the rectangle as drawn (rotations of this element and of its
-    /// ancestors undone about their pivots).
+    /// ancestors undone about their pivots). A rectangle of no area contains nothing.
     bool Contains(Vector2 screenPoint, Vector2 screenSize) const;
     /// Screen pixels per canvas unit: the nearest canvas's scale factor, 1 without a canvas.
     float CanvasScale(Vector2 screenSize) const;
