@@ -70,7 +70,7 @@ TEST(Countdown, CatchUpSubtractsEachPartOnItsOwn) {
         float hours, minutes, seconds;
     };
     const Case cases[] = {
-        {10, 20, 40, 10, 15, 30, 2, -3, 30},   // the spec's example
+        {10, 20, 40, 10, 15, 30, 2, -3, 30},   // left at 10:15:30, back at 10:20:40
         {0, 10, 0, 23, 50, 0, 25, 42, 40},     // across midnight: the hours grow
         {12, 0, 0, 12, 0, 0, 2, 2, 40},        // back at once
         {9, 30, 5, 8.9f, 29.99f, 4.5f, 1, 1, 39},  // stored parts are truncated
@@ -257,7 +257,7 @@ TEST_F(Frontend, UnlockCountsOutsideTheListAreClampedAndReportedOnce) {
         // Whatever the count, the first level is the one selected.
         EXPECT_EQ(Constants::levelSelected, 0);
         EXPECT_TRUE(Active(kLevels + "1/h"));
-        // The spec's finished campaign (21) points at no newest level.
+        // A finished campaign (21: all twenty won) points at no newest level.
         auto* pulse = On<packages::ScalePulse>(kLevels + std::to_string(c.open));
         ASSERT_NE(pulse, nullptr);
         EXPECT_EQ(pulse->enabled(), c.stored != 21);
