@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend/SdlInput.h"
+#include "platform/backend/SdlLifecycle.h"
 #include "platform/backend/UiPointer.h"
 #include "platform/backend/gl/GlRenderer.h"
 #include "platform/engine/Assets.h"
@@ -49,6 +51,7 @@ struct State {
     bool closed = false;
     bool quitDelivered = false;
     bool scripted = false;
+    int lowMemoryHandler = 0;
     Uint64 lastCounter = 0;
 };
 
@@ -163,6 +166,9 @@ void PollEvents() {
     State& s = S();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // A script plays the life cycle itself: the window's own focus must not pause its run.
+        if (!s.scripted)
+            if (auto life = LifecycleEventOf(e)) engine::Application::Notify(*life);
         switch (e.type) {
             case SDL_QUIT: s.closed = true; break;
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
@@ -263,6 +269,10 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     engine::ScreenCapture::SetHandler([](const std::filesystem::path& file, int superSize) {
         S().captures.push_back({file, superSize});
     });
+    s.lowMemoryHandler = engine::Application::AddLowMemoryHandler([] {
+        const int n = S().renderer ? S().renderer->ReleaseTextures() : 0;
+        return std::to_string(n) + (n == 1 ? " texture" : " textures");
+    });
     s.closed = false;
     s.quitDelivered = false;
     s.lastCounter = 0;
@@ -351,6 +361,8 @@ void SdlBackend::Close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     engine::Engine::SetHooks({});
+    engine::Application::RemoveLowMemoryHandler(s.lowMemoryHandler);
+    s.lowMemoryHandler = 0;
     engine::Application::SetOpener(nullptr);
     engine::ScreenCapture::SetHandler(nullptr);
     s.captures.clear();

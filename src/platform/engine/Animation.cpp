@@ -128,6 +128,10 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(const std::string& asset
 
 void AnimationClip::ClearCache() { ClipCache().clear(); }
 
+int AnimationClip::ReleaseUnused() {
+    return static_cast<int>(std::erase_if(ClipCache(), [](const auto& entry) { return entry.second.use_count() == 1; }));
+}
+
 bool Codec<AnimationClip>::FromJson(AnimationClip& v, const json& j, LoadContext& ctx, std::string& err) {
     if (j.is_string()) {
         auto asset = AnimationClip::LoadAsset(j.get<std::string>(), err);

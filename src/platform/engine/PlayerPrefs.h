@@ -45,6 +45,11 @@ public:
     static void DeleteAll();
     /// Nothing to do: every Set is already committed.
     static void Save() {}
+    /// Called before the app may be stopped without warning (it goes to the background): every
+    /// Set is committed already, and this also folds the journal into the database file, so that
+    /// the file alone (a backup the system copies while the app sleeps) holds every value. False,
+    /// with a console line, when the fold fails; the values are still safe in the journal.
+    static bool Flush();
 };
 
 } // namespace engine
