@@ -18,6 +18,7 @@
 
 #include "platform/backend/SdlInput.h"
 #include "platform/backend/SdlLifecycle.h"
+#include "platform/backend/SystemOpener.h"
 #include "platform/backend/UiPointer.h"
 #include "platform/backend/gl/GlRenderer.h"
 #include "platform/engine/Assets.h"
@@ -265,7 +266,7 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     s.scripted = options.scripted;
     OpenAudio(hooks, options.audio && !options.scripted);
     engine::Engine::SetHooks(hooks);
-    engine::Application::SetOpener([](const std::string& url) { engine::Application::OpenWithSystem(url); });
+    engine::Application::SetOpener([](const std::string& url) { OpenWithSystem(url); });
     engine::ScreenCapture::SetHandler([](const std::filesystem::path& file, int superSize) {
         S().captures.push_back({file, superSize});
     });

@@ -1,12 +1,6 @@
 #include "platform/engine/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,8 +14,6 @@
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/render/Material.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -98,35 +90,6 @@ bool Application::OpenURL(std::string_view url) {
 const std::string& Application::lastOpenedURL() { return LastURL(); }
 
 void Application::SetOpener(Opener opener) { InstalledOpener() = std::move(opener); }
-
-int Application::Spawn(const std::string& program, const std::string& arg, bool reap, std::string& err) {
-    std::string prog = program, a = arg;
-    char* argv[] = {prog.data(), a.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        err = Concat("cannot start ", program, ": ", std::strerror(rc));
-        return -1;
-    }
-    if (reap) {
-        // The opener may stay around (a browser it starts); waiting must not hold the frame loop.
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
-    return static_cast<int>(pid);
-}
-
-bool Application::OpenWithSystem(const std::string& url) {
-    std::string err;
-    if (Spawn("xdg-open", url, true, err) < 0) {
-        Debug::LogError(Concat("Application.OpenURL: ", err));
-        return false;
-    }
-    return true;
-}
 
 void Application::Quit() { Engine::RequestQuit(); }
 

@@ -4,8 +4,8 @@
 // Links come from settings and scene data, so they are treated as outside input: only the schemes
 // http, https and market open, and an allowed link reaches the system opener as one argument of a
 // spawned process, never through a shell. Which opener runs is the backend's choice: the windowed
-// backend installs OpenWithSystem; headless runs and tests have none, so nothing is spawned and
-// the link is only remembered. Main thread only.
+// backend installs the desktop's (backend/SystemOpener.h); headless runs and tests have none, so
+// nothing is spawned and the link is only remembered. Main thread only.
 //
 // The life cycle: a phone sends the app to the background and back and warns it of low memory; a
 // desktop window loses and regains the focus. The windowed backend only translates its events into
@@ -35,14 +35,8 @@ public:
     /// The last link OpenURL let through, "" when none (headless checks).
     static const std::string& lastOpenedURL();
 
-    /// Null goes back to no opener. The windowed backend installs OpenWithSystem.
+    /// Null goes back to no opener. The windowed backend installs backend::OpenWithSystem.
     static void SetOpener(Opener opener);
-    /// Spawns "xdg-open URL" with the link as its single argument; the child is reaped off the
-    /// main thread. False (with a console line) when it cannot be spawned.
-    static bool OpenWithSystem(const std::string& url);
-    /// Spawns program with arg as its one argument, searched on PATH, no shell. Returns the
-    /// child's pid, or -1 with err set. The caller reaps it (or passes reap = true).
-    static int Spawn(const std::string& program, const std::string& arg, bool reap, std::string& err);
 
     /// The game asks to close; the frame loop's owner ends the run.
     static void Quit();
