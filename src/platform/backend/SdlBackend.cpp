@@ -204,7 +204,9 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         return false;
     }
     // Only the display the environment names: SDL would otherwise go on to the console's
-    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides.
+    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides. A phone has exactly
+    // one display, SDL's own, and no such variables.
+#ifndef __ANDROID__
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
         if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
@@ -215,6 +217,7 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("no display: ") + SDL_GetError();
         return false;
