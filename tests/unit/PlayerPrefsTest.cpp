@@ -222,8 +222,10 @@ TEST_F(PlayerPrefsTest, EveryKindOfBadFileIsMovedAside) {
         fs::remove_all(dir);
         fs::create_directories(file.parent_path());
         c.damage(file);
+        const std::string bad = ReadBytes(file);
         errors.clear();
         ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_TRUE(ReadBytes(file.string() + ".corrupt-1") == bad) << "moved aside exactly as it was";
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(file.string() + ".corrupt-1"), std::string::npos) << errors[0];

@@ -230,6 +230,9 @@ std::optional<OpenFailure> TryOpen(const std::filesystem::path& file, Connection
     if (existed && sqlite3_db_readonly(conn.db, "main") == 1)
         return OpenFailure{Trouble::Unopenable, "could not be opened for writing (it is read-only to this user)"};
 
+    // Before anything is changed: someone else's database at our path is left exactly as it is.
+    if (auto f = CheckSchema(conn.db)) return f;
+
     rc = QueryText(conn.db, "PRAGMA journal_mode=WAL", answer);
     if (rc != SQLITE_OK) return Failure(conn.db, rc, "switching to WAL");
     if (answer != "wal")
@@ -238,7 +241,6 @@ std::optional<OpenFailure> TryOpen(const std::filesystem::path& file, Connection
     rc = sqlite3_exec(conn.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Failure(conn.db, rc, "setting synchronous");
 
-    if (auto f = CheckSchema(conn.db)) return f;
     if (auto f = LoadRows(conn.db, file, cache)) return f;
 
     auto prepare = [&](const char* sql, sqlite3_stmt** st) {
