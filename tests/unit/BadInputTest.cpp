@@ -175,6 +175,11 @@ std::vector<Case> Cases() {
          {"input.json:1:32: number out of range: 1e999"},
          [](Fixture& f) { f.Assets({{"input.json", "{\"axes\": {\"Mouse X\": {\"scale\": 1e999}}}"}}); }, nullptr,
          Progress::Kept, true},
+        {"a whole-number field given as 1e30", "--headless --scenes {dir}/scenes --script {script}", "load Big\n", 1,
+         {"Big.json: object 'C': field 'DemoCounter.value': 1e+30 is out of range"},
+         [](Fixture& f) {
+             f.Scene("Big", "{\"objects\": [{\"name\": \"C\", \"components\": [{\"type\": \"DemoCounter\", \"value\": 1e30}]}]}");
+         }},
         // ---- input.json's complaints in a windowed script
         {"a bad input binding reaches a windowed script's log", "--script {script}", "expect-log \"unknown key\"\n", 0,
          {"log: ", "buttons.Fire1[0]: unknown key"},

@@ -174,7 +174,7 @@ bool ApplyObjectHeader(GameObject& g, const json& j, LoadContext& ctx, std::stri
         g.tag = j["tag"].get<std::string>();
     }
     if (j.contains("layer")) {
-        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        if (!j["layer"].is_number_integer() || j["layer"].get<long long>() < 0 || j["layer"].get<long long>() > 31)
             return fail("layer", "expected a whole number 0..31, got " + j["layer"].dump());
         g.layer = j["layer"].get<int>();
     }
