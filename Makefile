@@ -65,7 +65,7 @@ N             ?= 1000
 CRASH_SEED    ?=
 FUZZ_DIR      ?= build-fuzz
 FUZZ_TIME     ?= 60
-FUZZ_RUNS     ?= 2000
+FUZZ_RUNS     ?= 5000
 
 # SIGKILLs the game N times while it plays wins and purchases (make test runs 50).
 crash-test: build
