@@ -158,7 +158,6 @@ std::optional<OpenFailure> CheckSchema(sqlite3* db) {
     // Someone else's database at our path: keep it, do not add our table to it.
     if (!otherTable.empty())
         return OpenFailure{Trouble::Foreign, "has an unexpected layout (no prefs table, but table " + otherTable + ")"};
-    if (sqlite3_db_readonly(db, "main") == 1) return std::nullopt;  // an empty read-only file: nothing to load
     rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Failure(db, rc, "creating the prefs table");
     return std::nullopt;
