@@ -10,6 +10,7 @@
 #include "core/Constants.h"
 #include "enemies/ZombieGamePlayHandler.h"
 #include "enemies/ZombiesHandler.h"
+#include "mission/EdgeClimbTriggerActivate.h"
 #include "mission/HeliBlast.h"
 #include "mission/LevelHandler.h"
 #include "mission/TriggerHandler.h"
@@ -212,6 +213,21 @@ TEST_F(TriggerLevel, AMissingCameraRigPlayerAndSliderAreOneErrorEachAndMinesStil
     handler->OnTriggerEnter(*blast->GetComponent<engine::BoxCollider>());
     EXPECT_TRUE(character->dead);
     EXPECT_EQ(errors_.size(), 2u);
+}
+
+TEST_F(TriggerLevel, AnEdgeComesAliveWhenThePlayerReachesItsVolume) {
+    StartDesert(3);
+    GameObject* volume = Volume("EdgeZone", "Untagged", {8, 1, 0});
+    GameObject* edge = engine::CreateGameObject("Edge");
+    auto* climb = edge->AddComponent<engine::BoxCollider>();
+    climb->isTrigger = true;
+    climb->SetEnabled(false);
+    volume->AddComponent<game::EdgeClimbTriggerActivate>()->triggerToActivate = climb;
+    Run(0.5);
+    EXPECT_FALSE(climb->enabled());
+    MovePlayer({8, 1, 0});
+    Run(0.1);
+    EXPECT_TRUE(climb->enabled());
 }
 
 // ---- the helicopter's wreck ---------------------------------------------------------------------

@@ -25,8 +25,25 @@ optionally, "night": true. Each level is <configuration>.json:
  "pickups": [{"kind": "Ammo", "amount": 30, "position": [x, y, z]}]
 }
 
-Points are where feet stand. Objects of every level are in the scene at once: levels that share a
-scene keep to their own part of it. Loading checks the shapes of values; lint.py checks the rules.
+Points are where feet stand; yaw is in degrees about the vertical. Objects of every level are in the
+scene at once: levels that share a scene keep to their own part of it.
+
+- coverGroups: in order; the mission handler switches on the first, the file decides the others
+  ("active", default true). Enemy kinds: "Soldier", "Zombie", "Bomber" (a bomber wears its
+  "SucideBomber" vest).
+- volumes: a "tag" of the player's trigger rules ("FenceTrigger", "EnterDoorTrigger",
+  "ExitDoorTrigger", "SubDoorTrigger", "ComputerHackTrigger", "FinishPoint", "Escape", "Chip",
+  "Toll1", "Toll2", "Toll3"), or a "kind": "GameOver" (loses the level) or "EdgeClimb" (wakes a
+  climbing edge). Hack and toll volumes name what they open in "opens": "fence", "enterDoor",
+  "subDoor", "toll1", "toll2", "toll3".
+- doors: "role" is one of those; "prefab" "Door", "Gate", "Fence" or "TollGate" (by default a
+  fence for the fence, a door for the doors, a toll gate for the tolls). The hinge is at "position".
+- prisoners: freed by the player's touch, they run their "escape" path.
+- mines: a "DeactivateMine" volume with its charge and its "MineBlast" volume.
+- props: "Car" (counts at its first hit), "Helicopter" (counts when it explodes), "Barrel".
+- pickups: "Ammo" (rounds for the weapon in hand, or "weaponNumber") or "Health".
+
+Loading checks the shapes of values; lint.py checks the rules.
 """
 import json
 import os

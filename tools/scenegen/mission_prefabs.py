@@ -7,9 +7,10 @@ from .builders import *  # noqa: F401,F403
 from .prefabs import player_prefab
 from .vocabulary import EFFECT_LAYER, ENEMY_LAYER, PLAYER_TRIGGER_LAYER, RAGDOLL_LAYER, VOLUME_LAYER
 
-# The kit's NPC brain takes its kind ("Soldier", "Zombie", "Bomber") and the cover components come
-# with the NPC work; until the kit registers them the NPCs are written without them (they stand
-# where they are placed and die when shot).
+# The kit's NPC brain takes its kind ("Soldier", "Zombie", "Bomber"), its body pivot and its patrol,
+# and the squads' CoverGroup, the CoverPoint markers and the scene's NavMeshSurface come with the NPC
+# work; until the kit registers them the NPCs are written without them (they stand where they are
+# placed and die when shot). Turn it on with the kit's NPCs and run the generators again.
 KIT_NPC_BRAIN = False
 
 POOL_EXPLOSION = 7  # after the Mountain pool's slots (builders.POOL_*)
@@ -89,43 +90,60 @@ def mission_player_prefab(night=False):
 # ---- NPC enemies --------------------------------------------------------------------------------
 
 def npc_prefab(kind):
-    """A kit NPC enemy on the enemy layer: a "Flesh" body with its health, brain and agent, a "Head"
-    hit zone that kills at once, and the soldier's ragdoll for its death. Bombers wear a vest that is
-    a "SucideBomber" volume."""
+    """A kit NPC enemy on the enemy layer: its health, brain and agent on the NPC object, and under
+    its body pivot the hit colliders, each a hit zone: the "Head" (a head hit kills), the "Flesh" of
+    the torso and the legs (half damage). The soldier's ragdoll takes its place at death. Bombers
+    wear a vest that is a "SucideBomber" volume."""
     skin, cloth = {"Soldier": ("soldier_skin", "soldier_uniform"), "Zombie": ("zombie_skin", "zombie_cloth"),
                    "Bomber": ("soldier_skin", "bomber_vest")}[kind]
+    hp = {"Soldier": 100, "Zombie": 150, "Bomber": 60}[kind]
     brain = comp("NpcBrain")
     if KIT_NPC_BRAIN:
         brain["kind"] = kind
-    children = [
+        brain["bodyPivot"] = "Body"
+    parts = [
+        obj("Torso", [comp("CapsuleCollider", radius=0.3, height=0.9), comp("HitZone", damageMultiplier=1),
+                      mesh("Cube", cloth)], position=(0, 1.05, 0), scale=(0.6, 0.9, 0.4), tag="Flesh", layer=ENEMY_LAYER),
+        obj("Legs", [comp("BoxCollider"), comp("HitZone", damageMultiplier=0.5), mesh("Cube", cloth)],
+            position=(0, 0.3, 0), scale=(0.5, 0.6, 0.3), tag="Flesh", layer=ENEMY_LAYER),
         obj("Head", [comp("SphereCollider", radius=0.5), comp("HitZone", damageMultiplier=4), mesh("Sphere", skin)],
             position=(0, 1.68, 0), scale=(0.34, 0.34, 0.34), tag="Head", layer=ENEMY_LAYER),
-        obj("Model", [mesh("Cube", cloth)], position=(0, 0.75, 0), scale=(0.6, 1.5, 0.4), layer=ENEMY_LAYER),
     ]
     if kind == "Soldier":
-        children.append(obj("Gun", [mesh("Cube", "gun_metal")], position=(0.25, 1.3, 0.4), scale=(0.08, 0.1, 0.6),
-                            layer=ENEMY_LAYER))
+        parts.append(obj("Gun", [mesh("Cube", "gun_metal")], position=(0.25, 1.3, 0.4), scale=(0.08, 0.1, 0.6),
+                         layer=ENEMY_LAYER))
+    children = [obj("Body", children=parts, layer=ENEMY_LAYER)]
     if kind == "Bomber":
         children.append(obj("Vest", [comp("BoxCollider", isTrigger=True, size=[1.2, 1.2, 1.2]),
                                      mesh("Cube", "bomber_vest")],
                             position=(0, 1.1, 0), scale=(0.7, 0.6, 0.5), tag="SucideBomber", layer=VOLUME_LAYER))
     return obj(kind, [
-        # Up to the shoulders: the head above it is its own hit zone.
-        comp("CapsuleCollider", radius=0.3, height=1.5, center=[0, 0.75, 0]),
-        comp("CharacterHealth", hitPoints={"Soldier": 100, "Zombie": 150, "Bomber": 60}[kind],
-             maximumHitPoints={"Soldier": 100, "Zombie": 150, "Bomber": 60}[kind],
-             deadReplacement={"asset": "prefabs/SoldierRagdoll.json"}),
+        comp("CharacterHealth", hitPoints=hp, maximumHitPoints=hp, deadReplacement={"asset": "prefabs/SoldierRagdoll.json"}),
         brain,
         comp("NavAgent", speed={"Soldier": 3.5, "Zombie": 2.0, "Bomber": 4.5}[kind]),
-    ], children, tag="Flesh", layer=ENEMY_LAYER)
+    ], children, layer=ENEMY_LAYER)
 
 
-def cover_group_components():
-    return [comp("CoverGroup")] if KIT_NPC_BRAIN else []
+def npc_overrides(patrol_points):
+    """What a placed NPC adds to its prefab: the patrol it walks (marker paths)."""
+    if KIT_NPC_BRAIN and patrol_points:
+        return [comp("NpcBrain", patrolPoints=patrol_points)]
+    return []
+
+
+def cover_group_components(cover_points):
+    """The squad's component, with its cover markers (kept outside the group, so that the group's
+    children are its enemies alone, as the mission set-up counts them)."""
+    return [comp("CoverGroup", coverPoints=cover_points)] if KIT_NPC_BRAIN else []
 
 
 def cover_point_components():
     return [comp("CoverPoint")] if KIT_NPC_BRAIN else []
+
+
+def navigation_objects():
+    """The scene's navigation mesh, baked from its static colliders when the scene starts."""
+    return [obj("Navigation", [comp("NavMeshSurface")])] if KIT_NPC_BRAIN else []
 
 
 # ---- people and things of the missions ----------------------------------------------------------

@@ -13,7 +13,8 @@ from .hud import scene_ui_manager
 from .lint import DOOR_PREFABS, level_total
 from .mission_hud import (HACK_PANEL, HACK_SLIDER, HINT_PANEL, HINT_TEXT, OBJECTIVE_PANEL, OBJECTIVE_TEXT,
                           TUTORIAL_PANEL, mission_canvas)
-from .mission_prefabs import POOL_EXPLOSION, TRIGGER, cover_group_components, cover_point_components
+from .mission_prefabs import (TRIGGER, cover_group_components, cover_point_components, navigation_objects,
+                              npc_overrides)
 from .vocabulary import PLAYER_TRIGGER_LAYER, VOLUME_LAYER
 
 DOOR_NAMES = {"fence": "Fence", "enterDoor": "EnterDoor", "subDoor": "SubDoor", "toll1": "Toll1", "toll2": "Toll2",
@@ -68,9 +69,15 @@ def enemy_group(c, data):
     for g in data.get("coverGroups", []):
         kids = []
         for i, e in enumerate(g.get("enemies", [])):
+            extra = {}
+            if "patrol" in e:
+                points = ["Paths/Level%d/%s/W%d" % (c, e["patrol"], k) for k in range(len(data["patrols"][e["patrol"]]))]
+                if npc_overrides(points):
+                    extra["components"] = npc_overrides(points)
             kids.append(prefab(PREFAB_OF[e["kind"]], e.get("name", "%s%d" % (e["kind"], i)), e["position"],
-                               e.get("yaw", 0)))
-        group = obj(g["name"], cover_group_components(), kids, active=g.get("active", True))
+                               e.get("yaw", 0), **extra))
+        markers = ["CoverPoints/Level%d/%s/P%d" % (c, g["name"], k) for k in range(len(g.get("coverPoints", [])))]
+        group = obj(g["name"], cover_group_components(markers), kids, active=g.get("active", True))
         covers.append(group)
     return obj("Level%d" % c, children=covers, active=False)
 
@@ -230,6 +237,7 @@ def build_mission_scene(scene, catalogue):
         obj("Physics", [comp("LayerCollisions", layer=PLAYER_TRIGGER_LAYER, collidesWith=[VOLUME_LAYER]),
                         comp("LayerCollisions", layer=VOLUME_LAYER, collidesWith=[PLAYER_TRIGGER_LAYER])]),
         environment,
+    ] + navigation_objects() + [
         obj("PlayerStarts", children=starts),
         obj("ObjectiveTarget", position=first),
         obj("Paths", children=paths),
@@ -244,7 +252,7 @@ def build_mission_scene(scene, catalogue):
             {"prefab": {"asset": "prefabs/BulletMark.json"}, "warmCount": 8},
             {"prefab": {"asset": "prefabs/BloodSplash.json"}, "warmCount": 4},
             {"prefab": {"asset": "prefabs/KillBullet.json"}, "warmCount": 1},
-            {"prefab": {"asset": "prefabs/Explosion.json"}, "warmCount": 2},  # POOL_EXPLOSION
+            {"prefab": {"asset": "prefabs/Explosion.json"}, "warmCount": 2},  # POOL_EXPLOSION (7)
         ])]),
         player,
         mission_canvas(handler),
