@@ -103,7 +103,23 @@ def build():
     }
     for k, (f0, f1) in enumerate([(300, 600), (600, 300), (400, 800), (800, 400), (350, 700), (700, 350)], start=1):
         clips["voiceover%d" % k] = concat(chirp(0.35, f0, f1, 0.35), silence(0.1), chirp(0.35, f1, f0, 0.35))
+    clips.update(front_end_sounds())
     return clips
+
+
+def front_end_sounds():
+    """The splash screen's three sounds and the menu's music; a generator of their own, so the
+    game's other clips keep their bytes."""
+    rng = random.Random(20240613)
+    d3, f3, a3, c4, d4, e4, f4, g4, a4, c5, d5 = 146.83, 174.61, 220.0, 261.63, 293.66, 329.63, 349.23, 392.0, 440.0, 523.25, 587.33
+    bass = [d3, d3, f3, f3, a3, a3, c4, c4] * 2
+    lead = [d4, f4, a4, 0, g4, f4, e4, 0, d4, f4, a4, c5, d5, c5, a4, 0]
+    return {
+        "splash_whoosh": mix(noise_burst(rng, 0.7, 0.35, 3.0, 0.08), chirp(0.7, 120, 480, 0.15, 0.3, 0.3)),
+        "splash_impact": mix(noise_burst(rng, 0.6, 0.8, 9.0, 0.2), tone(0.6, 55, 0.5, 0.002, 0.5)),
+        "splash_logo": melody([d4, a4, d5, 0], 0.22, 0.3),
+        "menu_music": mix(melody(bass, 0.5, 0.18), concat(melody(lead, 0.5, 0.12))),
+    }
 
 
 def main():

@@ -87,9 +87,9 @@ std::optional<int> RunWindowed(const CommandLine& cl) {
 
     int status = 0;
     const std::string first = engine::SceneManager::NameOfBuildIndex(0);
-    if (!engine::SceneManager::FindSceneFile(kMountainScene).empty()) {
-        // Until the main menu exists, the window opens a Mountain level as its level screen would.
-        const int index = cl.level.value_or(1) - 1;
+    if (cl.level) {
+        // Straight into a Mountain level, as its level screen would open it (developers).
+        const int index = *cl.level - 1;
         game::Constants::modeSelected = "Mountain";
         game::Constants::mountainLevelSelected = index;
         game::Constants::levelSelected = index;
@@ -151,6 +151,9 @@ int Main(int argc, char** argv) {
         windowed = backend::SdlBackend::Open(window, err);
         if (windowed) {
             options.afterFrame = [] { backend::SdlBackend::Present(); };
+            options.resize = [](int width, int height, std::string& why) {
+                return backend::SdlBackend::SetWindowSize(width, height, why);
+            };
             options.screenshot = [](const fs::path& file, std::string& why) {
                 if (!engine::ScreenCapture::Request(fs::absolute(file), 1)) {
                     why = "screenshot needs a window";

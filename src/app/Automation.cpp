@@ -14,6 +14,9 @@
 #include "ads/RemoteValues.h"
 #include "app/AutomationDriver.h"
 #include "core/Constants.h"
+#include "i18n/LocalizationGeneric.h"
+#include "platform/backend/UiLayout.h"
+#include "platform/backend/UiPointer.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/sdk/Services.h"
 #include "platform/engine/Assets.h"
@@ -35,6 +38,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Toggle.h"
 
@@ -104,14 +108,20 @@ public:
         Attach();
         OpenUserData();
 
+        const int screenWidth = engine::Screen::width, screenHeight = engine::Screen::height;
         for (const std::string& line : lines) {
             if (line.empty() || line.front() == '#') continue;
+            // The game has been closed: only the player starting it again goes on.
+            if (ended_ && !IsRelaunch(line)) break;
             RunLine(line);
-            if (ended_) break;
         }
 
         Detach();
         ResetEngine();
+        if (!options_.resize) {
+            engine::Screen::width = screenWidth;
+            engine::Screen::height = screenHeight;
+        }
         CloseUserData();
         engine::Assets::ClearSceneFolders();
         Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
@@ -135,6 +145,25 @@ private:
         game::RemoteValues::Reset();
         game::AdsHandler::ResetStatics();
         game::Constants::ResetToInitialValues();
+        game::LocalizationGeneric::selectedLanguage = "English";
+        backend::UiPointer::Reset();
+    }
+
+    static bool IsRelaunch(const std::string& line) {
+        Words w;
+        std::string err;
+        return SplitWords(line, w, err) && w.size() == 1 && w[0] == "relaunch";
+    }
+
+    // The player closes the game (unless it has closed itself) and starts it again: a fresh engine,
+    // scenes and game state, with the same preference store, user data and wall clocks.
+    void Relaunch() {
+        if (!quitDelivered_) engine::Engine::Quit();
+        const double utc = engine::Clock::utcNow().secondsSinceEpoch;
+        ResetEngine();
+        engine::Clock::SetUtcSeconds(utc);
+        quitDelivered_ = false;
+        ended_ = false;
     }
 
     void ReadDirectives(const std::vector<std::string>& lines) {
@@ -354,6 +383,23 @@ private:
             engine::Engine::Quit();
             ended_ = true;
             return;
+        } else if (cmd == "relaunch") {
+            if (w.size() != 1) return Error(line, "usage: relaunch");
+            Relaunch();
+            ran = true;
+        } else if (cmd == "tap") {
+            if (w.size() != 2) return Error(line, "usage: tap TARGET");
+            ran = Tap(w[1], why);
+        } else if (cmd == "swipe") {
+            double dx;
+            if (w.size() != 3 || !ParseNumber(w[2], dx)) return Error(line, "usage: swipe TARGET DX (a fraction of the screen width)");
+            ran = Swipe(w[1], static_cast<float>(dx), why);
+        } else if (cmd == "window") {
+            long long width, height;
+            if (w.size() != 3 || !ParseInt(w[1], width) || !ParseInt(w[2], height) || width < 16 || height < 16 ||
+                width > 8192 || height > 8192)
+                return Error(line, "usage: window WIDTH HEIGHT (pixels, 16 to 8192)");
+            ran = Window(static_cast<int>(width), static_cast<int>(height), why);
         } else if (cmd == "clear") {
             std::lock_guard lock(seenMutex_);
             logs_.clear();
@@ -420,6 +466,70 @@ private:
             return false;
         }
         b->Click();
+        return true;
+    }
+
+    // ---- the pointer: what a finger on the screen does, through the same routing as the window's ----
+
+    static constexpr int kScriptPointer = 1000;
+
+    static engine::Vector2 ScreenSize() {
+        return {static_cast<float>(engine::Screen::width), static_cast<float>(engine::Screen::height)};
+    }
+
+    // The centre of the target's rectangle on the screen.
+    static bool PointAt(const std::string& target, engine::Vector2& at, std::string& why) {
+        GameObject* go = ResolveTarget(target, why);
+        if (!go) return false;
+        auto* rect = go->GetComponent<engine::RectTransform>();
+        if (!rect) {
+            why = go->path() + " is not on the screen (it has no RectTransform)";
+            return false;
+        }
+        if (!go->activeInHierarchy()) {
+            why = go->path() + " is not active";
+            return false;
+        }
+        const auto corners = backend::UiCorners(*rect, ScreenSize());
+        at = (corners[0] + corners[2]) * 0.5f;
+        return true;
+    }
+
+    bool Tap(const std::string& target, std::string& why) {
+        engine::Vector2 at;
+        if (!PointAt(target, at, why)) return false;
+        if (!backend::UiPointer::Down(kScriptPointer, at)) {
+            why = "nothing on the screen takes a tap at " + engine::FormatNumber(at.x) + "," + engine::FormatNumber(at.y);
+            return false;
+        }
+        backend::UiPointer::Up(kScriptPointer, at);
+        return true;
+    }
+
+    // Down at the target's centre, across by dx of the screen's width over a few frames, and up.
+    bool Swipe(const std::string& target, float dx, std::string& why) {
+        engine::Vector2 at;
+        if (!PointAt(target, at, why)) return false;
+        if (!backend::UiPointer::Down(kScriptPointer, at)) {
+            why = "nothing on the screen takes a press at " + engine::FormatNumber(at.x) + "," + engine::FormatNumber(at.y);
+            return false;
+        }
+        constexpr int kSteps = 8;
+        const float distance = dx * static_cast<float>(engine::Screen::width);
+        engine::Vector2 p = at;
+        for (int k = 1; k <= kSteps; ++k) {
+            p = at + engine::Vector2{distance * static_cast<float>(k) / kSteps, 0};
+            backend::UiPointer::Move(kScriptPointer, p);
+            if (!Frame()) return true;
+        }
+        backend::UiPointer::Up(kScriptPointer, p);
+        return true;
+    }
+
+    bool Window(int width, int height, std::string& why) {
+        if (options_.resize) return options_.resize(width, height, why);
+        engine::Screen::width = width;
+        engine::Screen::height = height;
         return true;
     }
 

@@ -28,6 +28,9 @@ struct RunOptions {
     /// (false with err when it could not). Null in headless runs.
     std::function<void()> afterFrame;
     std::function<bool(const std::filesystem::path& file, std::string& err)> screenshot;
+    /// Windowed runs: resizes the window to width x height pixels (false with err when it could not).
+    /// Null in headless runs, where `window` sets the simulated screen's size.
+    std::function<bool(int width, int height, std::string& err)> resize;
 };
 
 /// Runs the script on a freshly reset engine and returns the exit status: 0 when nothing failed, else 1.

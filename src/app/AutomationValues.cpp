@@ -8,6 +8,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/StaticFields.h"
 #include "platform/engine/Time.h"
@@ -338,6 +339,11 @@ bool Dispatch(Request& r) {
     if (name == "scene") {
         if (r.op == Op::Set) return ReadOnly(r);
         r.out = engine::SceneManager::activeSceneName();
+        return true;
+    }
+    if (name == "link") {
+        if (r.op == Op::Set) return ReadOnly(r);
+        r.out = engine::Application::lastOpenedURL();
         return true;
     }
     if (dot != std::string_view::npos && !rest.empty()) {

@@ -34,7 +34,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     cli.add_option("--scenes", cl.sceneFolders, "An extra folder of scene files, searched first (repeatable)")
         ->type_name("DIR")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_option("--level", cl.level, "The Mountain level the window opens (1 to 20, default 1)")
+    cli.add_option("--level", cl.level, "Open the window on this Mountain level (1 to 20) instead of the splash screen")
         ->type_name("N")
         ->check(CLI::Range(1, 20));
     cli.add_option("--dt", cl.dt, "Real seconds per frame of a headless run (default 1/60)")

@@ -435,8 +435,12 @@ engine::Routine SceneUIManager::ReturnRoutine(std::string sceneName) {
     std::shared_ptr<engine::AsyncOperation> load = engine::SceneManager::LoadSceneAsync(sceneName);
     load->allowSceneActivation = false;
     while (!load->isDone) {
-        // A scene that cannot be loaded has already said so on the console; stay where we are.
-        if (load->failed) co_return;
+        // A scene that cannot be loaded has already said so on the console; stay where we are,
+        // without the loading overlay.
+        if (load->failed) {
+            SetActive(loading, false);
+            co_return;
+        }
         if (load->progress >= 0.9f) load->allowSceneActivation = true;
         co_await engine::NextFrame{};
     }

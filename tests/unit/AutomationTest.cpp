@@ -226,6 +226,52 @@ TEST(Automation, QuitEndsTheScriptCountingWhatRan) {
     EXPECT_EQ(r.lines, (std::vector<std::string>{"ok expect scene == Untitled", "1 passed, 0 failed"}));
 }
 
+TEST(Automation, RelaunchStartsTheGameAfreshWithTheSameStoreAndMayFollowAQuit) {
+    ScriptRun r = RunText(
+        "set clock.utc 2024-05-01T12:00:00\n"
+        "set prefs.int.coins 120\n"
+        "set Constants.killCounter 4\n"
+        "load EngineDemo\n"
+        "quit\n"
+        "relaunch\n"
+        "expect scene == Untitled\n"
+        "expect Constants.killCounter == 0\n"
+        "expect prefs.int.coins == 120\n"
+        "expect clock.utc == 2024-05-01T12:00:00\n"
+        "load EngineDemo\n"
+        "relaunch\n"
+        "expect scene == Untitled\n"
+        "quit\n"
+        "bogus\n");
+    EXPECT_EQ(r.Last(), "5 passed, 0 failed") << r.text;
+    EXPECT_FALSE(r.Has("error bogus: unknown command 'bogus'")) << r.text;
+}
+
+TEST(Automation, TapGoesToWhatIsDrawnOnTopWhereverTheScreenPutsIt) {
+    ScriptRun r = RunText(
+        "load EngineDemo\n"
+        "tap AddFive\n"
+        "expect component.Counter.DemoCounter.value == 5\n"
+        "tap Locked\n"
+        "expect component.Counter.DemoCounter.value == 5\n"
+        // The pause panel lies over the buttons: the tap is its, not theirs.
+        "set object.Pause.active true\n"
+        "tap AddFive\n"
+        "expect component.Counter.DemoCounter.value == 5\n"
+        "set object.Pause.active false\n"
+        "window 640 360\n"
+        "tap Increment\n"
+        "expect component.Counter.DemoCounter.value == 6\n"
+        "tap Spare\n"
+        "window 1 1\n");
+    EXPECT_EQ(r.Last(), "4 passed, 2 failed") << r.text;
+    EXPECT_TRUE(r.Has("error tap Spare: Targets/Spare is not on the screen (it has no RectTransform)")) << r.text;
+    EXPECT_TRUE(r.Has("error window 1 1: usage: window WIDTH HEIGHT (pixels, 16 to 8192)")) << r.text;
+    // The run gives the screen's size back.
+    EXPECT_EQ(engine::Screen::width, 1280);
+    EXPECT_EQ(engine::Screen::height, 720);
+}
+
 TEST(Automation, PreferencesLiveInTheDataFolderAndSurviveRuns) {
     const testdata::TestDataDir dir("automation");
     app::RunOptions options;

@@ -8,6 +8,8 @@
 #include "EngineTestSupport.h"
 #include "platform/backend/InputMap.h"
 #include "platform/backend/UiPointer.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/render/Camera.h"
@@ -203,6 +205,65 @@ TEST_F(UiTaps, TheLayoutFollowsTheWindowSize) {
     engine::Screen::height = 1440;
     EXPECT_TRUE(Tap({680, 720}));  // "Go" scales with the screen: 480..880 x 620..820
     EXPECT_EQ(counter->counter, 1);
+}
+
+// A masked list wider than its view (buttons A at x 540 and B at 1140 of the screen, the view
+// 440..840), and a button drawn at half its size with a child inside it.
+class UiScroll : public UiTaps {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        engine::Assets::AddSceneFolder(kFixtures / "scenes");
+        std::string err;
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("UiScroll", err)) << err;
+        counter = engine::GameObject::Find("Counter")->GetComponent<enginetest::Probe>();
+        list = engine::GameObject::Find("Canvas/List")->GetComponent<engine::ScrollRect>();
+    }
+    engine::ScrollRect* list = nullptr;
+};
+
+TEST_F(UiScroll, WhatTheMaskCutsOffTakesNoTap) {
+    EXPECT_TRUE(Tap({540, 360}));
+    EXPECT_EQ(counter->counter, 1);
+    EXPECT_FALSE(Tap({1140, 360}));  // B lies outside the view
+    EXPECT_EQ(counter->counter, 1);
+}
+
+TEST_F(UiScroll, ASwipeScrollsTheListAndClicksNothing) {
+    UiPointer::Down(0, {540, 360});
+    UiPointer::Move(0, {530, 360});  // a finger's wobble: still a tap
+    EXPECT_EQ(list->horizontalNormalizedPosition(), 0);
+    UiPointer::Move(0, {140, 360});  // 400 of the 800 hidden pixels
+    UiPointer::Up(0, {140, 360});
+    EXPECT_NEAR(list->horizontalNormalizedPosition(), 0.5f, 1e-4);
+    EXPECT_EQ(counter->counter, 0);
+    // B has come into view, A has gone out of it.
+    EXPECT_TRUE(Tap({740, 360}));
+    EXPECT_EQ(counter->counter, 10);
+    // A swipe past the end stops there.
+    UiPointer::Down(0, {700, 360});
+    UiPointer::Move(0, {0, 360});
+    UiPointer::Up(0, {0, 360});
+    EXPECT_NEAR(list->horizontalNormalizedPosition(), 1.0f, 1e-4);
+    UiPointer::Down(0, {700, 360});
+    UiPointer::Move(0, {711, 360});
+    UiPointer::Up(0, {711, 360});
+    EXPECT_EQ(counter->counter, 10);  // the move was a swipe, however short the scroll
+}
+
+TEST_F(UiScroll, AScaledElementAndItsChildrenAreHitWhereTheyAreDrawn) {
+    // Small: 200 x 80 at (640, 150), at half size 590..690 x 130..170; Inner at 100 units right of its
+    // centre, halved too: 50 px, so around (690, 150), 20 px across.
+    EXPECT_FALSE(Tap({570, 150}));
+    EXPECT_TRUE(Tap({600, 150}));
+    EXPECT_EQ(counter->counter, 100);
+    EXPECT_TRUE(Tap({695, 150}));
+    EXPECT_EQ(counter->counter, 1100);
+    engine::GameObject::Find("Canvas/Small")->transform().SetLocalScale({0, 0, 0});
+    EXPECT_FALSE(Tap({640, 150}));
+    EXPECT_EQ(counter->counter, 1100);
 }
 
 } // namespace

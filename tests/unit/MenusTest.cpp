@@ -244,6 +244,7 @@ TEST_F(MenusTest, ScenesThatCannotBeLoadedAreConsoleErrorsAndTheLevelStays) {
     EXPECT_NE(errors_[1].find("'MainMenu'"), std::string::npos) << errors_[1];
     EXPECT_EQ(SceneManager::activeSceneName(), "LonelyLevel");
     EXPECT_FALSE(Manager()->IsCoroutineRunning("ReturnRoutine"));
+    EXPECT_FALSE(Active(Manager()->loading));  // the overlay does not stay up over the level
 
     Constants::modeSelected = "Mountain";
     Click("Canvas/GameCompleteDialogue/Next");

@@ -287,6 +287,23 @@ void SdlBackend::ToggleFullscreen() {
     UpdateScreen();
 }
 
+bool SdlBackend::SetWindowSize(int width, int height, std::string& err) {
+    State& s = S();
+    if (!s.window) {
+        err = "there is no window";
+        return false;
+    }
+    SDL_SetWindowSize(s.window, width, height);
+    SDL_PumpEvents();
+    UpdateScreen();
+    if (engine::Screen::width != width || engine::Screen::height != height) {
+        err = "the window is " + std::to_string(engine::Screen::width) + " x " + std::to_string(engine::Screen::height) +
+              " pixels, not " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    return true;
+}
+
 bool SdlBackend::Step(double realDelta) {
     State& s = S();
     if (!s.window || s.quitDelivered) return false;

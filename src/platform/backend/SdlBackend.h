@@ -35,6 +35,9 @@ public:
     static bool isOpen();
     /// Switches between a window and the desktop's full screen (F11).
     static void ToggleFullscreen();
+    /// Resizes the window to width x height drawable pixels. False with err when the window
+    /// system gives it another size (or there is no window).
+    static bool SetWindowSize(int width, int height, std::string& err);
 };
 
 } // namespace backend

@@ -6,6 +6,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectMask2D.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Toggle.h"
 
@@ -16,10 +17,12 @@ using engine::Vector2;
 
 namespace {
 
-void Collect(GameObject& g, std::vector<UiElement>& out) {
+void Collect(GameObject& g, engine::RectTransform* mask, std::vector<UiElement>& out) {
     if (!g.activeInHierarchy()) return;
-    if (auto* rect = g.GetComponent<engine::RectTransform>()) out.push_back({&g, rect});
-    for (GameObject* child : g.children()) Collect(*child, out);
+    auto* rect = g.GetComponent<engine::RectTransform>();
+    if (auto* m = g.GetComponent<engine::RectMask2D>(); m && m->enabled() && rect) mask = rect;
+    if (rect) out.push_back({&g, rect, mask});
+    for (GameObject* child : g.children()) Collect(*child, mask, out);
 }
 
 bool UnderCanvas(const GameObject& g) {
@@ -41,8 +44,19 @@ std::vector<UiElement> UiDrawOrder() {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const engine::Canvas* a, const engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<UiElement> out;
-    for (engine::Canvas* c : canvases) Collect(c->gameObject(), out);
+    for (engine::Canvas* c : canvases) Collect(c->gameObject(), nullptr, out);
     return out;
+}
+
+engine::RectTransform* UiMaskOf(const GameObject& object) {
+    for (const GameObject* p = &object; p; p = p->parent())
+        if (auto* m = p->GetComponent<engine::RectMask2D>(); m && m->enabled())
+            if (auto* rect = p->GetComponent<engine::RectTransform>()) return rect;
+    return nullptr;
+}
+
+bool UiInsideMask(const UiElement& element, Vector2 screenPoint, Vector2 screenSize) {
+    return !element.mask || element.mask->Contains(screenPoint, screenSize);
 }
 
 std::array<Vector2, 4> UiCorners(const engine::RectTransform& rect, Vector2 screenSize) {

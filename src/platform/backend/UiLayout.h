@@ -18,11 +18,20 @@ namespace backend {
 struct UiElement {
     engine::GameObject* object = nullptr;
     engine::RectTransform* rect = nullptr;
+    /// The rectangle of the nearest enabled RectMask2D above (or on) the element, or null: the element
+    /// is drawn and hit only inside it.
+    engine::RectTransform* mask = nullptr;
 };
 
 /// Active elements under active, enabled root canvases, back to front: canvases by sortingOrder
 /// (scene order among equals), each canvas's tree depth-first in child order.
 std::vector<UiElement> UiDrawOrder();
+
+/// The RectTransform of the nearest enabled RectMask2D on the object or above it, or null.
+engine::RectTransform* UiMaskOf(const engine::GameObject& object);
+
+/// Whether a screen point lies inside the element's mask (true without one).
+bool UiInsideMask(const UiElement& element, engine::Vector2 screenPoint, engine::Vector2 screenSize);
 
 /// The rectangle's corners in screen pixels (bottom left, bottom right, top right, top left), with
 /// the rotations of the element and its ancestors applied about their pivots.

@@ -1,5 +1,6 @@
 #include "platform/backend/UiPointer.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/backend/UiLayout.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Toggle.h"
@@ -25,7 +27,16 @@ namespace {
 struct Held {
     Ref<Component> handler;  // an on-screen control that took the pointer
     Ref<engine::Selectable> widget;  // or the widget it went down on
+    // A press inside a horizontal scroll view becomes a swipe of its content once it has moved
+    // far enough; a swipe clicks nothing.
+    Ref<engine::ScrollRect> scroll;
+    Vector2 start{};
+    float startPosition = 0;
+    bool swiping = false;
 };
+
+// A finger moves a little while it taps: this far (a fraction of the screen height) is still a tap.
+constexpr float kSwipeSlop = 0.015f;
 
 std::map<int, Held>& Pointers() {
     static std::map<int, Held> p;
@@ -76,6 +87,21 @@ void Drag(engine::Selectable& w, Vector2 p) {
     }
 }
 
+// The scroll view a press on g may swipe: the nearest enabled horizontal one above it with content.
+engine::ScrollRect* ScrollAbove(GameObject& g) {
+    for (GameObject* p = &g; p; p = p->parent())
+        if (auto* s = p->GetComponent<engine::ScrollRect>(); s && s->isActiveAndEnabled() && s->horizontal && s->content)
+            return s;
+    return nullptr;
+}
+
+// The content's width beyond the view, in screen pixels.
+float HiddenWidth(const engine::ScrollRect& s) {
+    const engine::RectTransform* view = s.viewport ? s.viewport.get() : s.GetComponent<engine::RectTransform>();
+    if (!view || !s.content) return 0;
+    return s.content->GetWorldRect(ScreenSize()).width - view->GetWorldRect(ScreenSize()).width;
+}
+
 } // namespace
 
 bool UiPointer::Down(int pointerId, Vector2 p) {
@@ -88,9 +114,19 @@ bool UiPointer::Down(int pointerId, Vector2 p) {
                 Pointers()[pointerId] = {Ref<Component>(c.get()), {}};
                 return true;
             }
-        if (UiHiddenCheckMark(g) || !Catches(g) || !it->rect->Contains(p, ScreenSize())) continue;
+        if (UiHiddenCheckMark(g) || !Catches(g) || !it->rect->Contains(p, ScreenSize()) ||
+            !UiInsideMask(*it, p, ScreenSize()))
+            continue;
         engine::Selectable* w = WidgetAt(g);
-        Pointers()[pointerId] = {{}, Ref<engine::Selectable>(w)};
+        Held held{{}, Ref<engine::Selectable>(w)};
+        // Sliders and scrollbars drag themselves; anything else in a scroll view may swipe it.
+        const bool drags = dynamic_cast<engine::Slider*>(w) || dynamic_cast<engine::Scrollbar*>(w);
+        if (engine::ScrollRect* scroll = drags ? nullptr : ScrollAbove(g)) {
+            held.scroll = scroll;
+            held.start = p;
+            held.startPosition = scroll->horizontalNormalizedPosition();
+        }
+        Pointers()[pointerId] = held;
         if (w) Drag(*w, p);
         return true;
     }
@@ -100,8 +136,18 @@ bool UiPointer::Down(int pointerId, Vector2 p) {
 void UiPointer::Move(int pointerId, Vector2 p) {
     auto it = Pointers().find(pointerId);
     if (it == Pointers().end()) return;
-    if (packages::PointerHandler* h = AsHandler(it->second.handler.get())) h->OnDrag(pointerId, p);
-    else if (engine::Selectable* w = it->second.widget.get()) Drag(*w, p);
+    Held& held = it->second;
+    if (packages::PointerHandler* h = AsHandler(held.handler.get())) return h->OnDrag(pointerId, p);
+    if (engine::ScrollRect* scroll = held.scroll.get()) {
+        const float dx = p.x - held.start.x;
+        if (!held.swiping && std::abs(dx) >= kSwipeSlop * ScreenSize().y) held.swiping = true;
+        if (held.swiping) {
+            const float hidden = HiddenWidth(*scroll);
+            if (hidden > 0) scroll->SetHorizontalNormalizedPosition(held.startPosition - dx / hidden);
+            return;
+        }
+    }
+    if (engine::Selectable* w = held.widget.get()) Drag(*w, p);
 }
 
 void UiPointer::Up(int pointerId, Vector2 p) {
@@ -113,10 +159,12 @@ void UiPointer::Up(int pointerId, Vector2 p) {
         h->OnPointerUp(pointerId, p);
         return;
     }
+    if (held.swiping) return;
     engine::Selectable* w = held.widget.get();
     if (!w || !w->AcceptsInput()) return;
     const auto* rect = w->GetComponent<engine::RectTransform>();
     if (!rect || !rect->Contains(p, ScreenSize())) return;  // slid off: no click
+    if (const auto* mask = UiMaskOf(w->gameObject()); mask && !mask->Contains(p, ScreenSize())) return;
     if (auto* b = dynamic_cast<engine::Button*>(w)) b->Click();
     else if (auto* t = dynamic_cast<engine::Toggle*>(w)) t->Click();
 }

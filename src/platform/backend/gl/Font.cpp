@@ -34,11 +34,39 @@ std::vector<unsigned> Decode(std::string_view s) {
 } // namespace
 
 struct Font::Baked {
+    int atlasSize = 0;
+    float pixels = 0;
+    std::vector<unsigned char> atlas;
     stbtt_bakedchar chars[kCount];
+    float ascent = 0, descent = 0, lineGap = 0;  // at `pixels`
+
+    float Advance(unsigned code, float scale) const {
+        if (code < kFirst || code >= kFirst + kCount) code = '?';
+        return chars[code - kFirst].xadvance * scale;
+    }
 };
 
 Font::Font() = default;
 Font::~Font() = default;
+
+namespace {
+std::unique_ptr<Font::Baked> Bake(const std::vector<unsigned char>& bytes, const stbtt_fontinfo& info, float pixels,
+                                  int atlasSize) {
+    auto b = std::make_unique<Font::Baked>();
+    b->atlasSize = atlasSize;
+    b->pixels = pixels;
+    b->atlas.assign(static_cast<size_t>(atlasSize) * static_cast<size_t>(atlasSize), 0);
+    if (stbtt_BakeFontBitmap(bytes.data(), 0, pixels, b->atlas.data(), atlasSize, atlasSize, kFirst, kCount, b->chars) == 0)
+        return nullptr;
+    int a, d, g;
+    stbtt_GetFontVMetrics(&info, &a, &d, &g);
+    const float scale = stbtt_ScaleForPixelHeight(&info, pixels);
+    b->ascent = static_cast<float>(a) * scale;
+    b->descent = static_cast<float>(d) * scale;
+    b->lineGap = static_cast<float>(g) * scale;
+    return b;
+}
+} // namespace
 
 bool Font::Load(const std::filesystem::path& file, std::string& err) {
     std::ifstream in(file, std::ios::binary);
@@ -53,32 +81,30 @@ bool Font::Load(const std::filesystem::path& file, std::string& err) {
         err = file.string() + " is not a TrueType font";
         return false;
     }
-    baked_ = std::make_unique<Baked>();
-    atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
-    if (stbtt_BakeFontBitmap(bytes.data(), 0, kBakePixels, atlas_.data(), kAtlasSize, kAtlasSize, kFirst, kCount,
-                             baked_->chars) == 0) {
+    small_ = Bake(bytes, info, kBakePixels, kAtlasSize);
+    large_ = Bake(bytes, info, kLargeBakePixels, kLargeAtlasSize);
+    if (!small_ || !large_) {
         err = file.string() + ": the glyphs do not fit the atlas";
-        baked_.reset();
+        small_.reset();
+        large_.reset();
         return false;
     }
-    int a, d, g;
-    stbtt_GetFontVMetrics(&info, &a, &d, &g);
-    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
-    ascent_ = static_cast<float>(a) * scale;
-    descent_ = static_cast<float>(d) * scale;
-    lineGap_ = static_cast<float>(g) * scale;
     return true;
 }
 
-float Font::Advance(unsigned code, float scale) const {
-    if (code < kFirst || code >= kFirst + kCount) code = '?';
-    return baked_->chars[code - kFirst].xadvance * scale;
+const std::vector<unsigned char>& Font::atlas(bool large) const {
+    static const std::vector<unsigned char> none;
+    const Baked* b = large ? large_.get() : small_.get();
+    return b ? b->atlas : none;
 }
 
 void Font::Layout(std::string_view utf8, float pixelSize, const engine::Rect& rect, engine::TextAnchor anchor,
                   std::vector<GlyphQuad>& out) const {
-    if (!baked_ || pixelSize <= 0) return;
-    const float scale = pixelSize / kBakePixels;
+    const Baked* baked = UsesLargeBake(pixelSize) ? large_.get() : small_.get();
+    if (!baked || pixelSize <= 0) return;
+    const Baked& b = *baked;
+    const float atlasSize = static_cast<float>(b.atlasSize);
+    const float scale = pixelSize / b.pixels;
     const std::vector<unsigned> text = Decode(utf8);
 
     // Lines: break at newlines, and before a word that would run past the right edge.
@@ -94,36 +120,36 @@ void Font::Layout(std::string_view utf8, float pixelSize, const engine::Rect& re
             continue;
         }
         if (text[i] == ' ') lastSpace = i;
-        width += Advance(text[i], scale);
+        width += b.Advance(text[i], scale);
         if (width > rect.width && lastSpace != std::string::npos && lastSpace > start) {
             lines.push_back({start, lastSpace});
             start = lastSpace + 1;
             lastSpace = std::string::npos;
             width = 0;
-            for (size_t k = start; k <= i; ++k) width += Advance(text[k], scale);
+            for (size_t k = start; k <= i; ++k) width += b.Advance(text[k], scale);
         }
     }
 
-    const float lineHeight = (ascent_ - descent_ + lineGap_) * scale;
+    const float lineHeight = (b.ascent - b.descent + b.lineGap) * scale;
     const float block = lineHeight * static_cast<float>(lines.size());
     const int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;  // 0 upper/left
     const float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + (rect.height + block) * 0.5f : rect.y + block;
     for (size_t l = 0; l < lines.size(); ++l) {
         auto [from, to] = lines[l];
         float lineWidth = 0;
-        for (size_t i = from; i < to; ++i) lineWidth += Advance(text[i], scale);
+        for (size_t i = from; i < to; ++i) lineWidth += b.Advance(text[i], scale);
         float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.width - lineWidth) * 0.5f : rect.x + rect.width - lineWidth;
-        const float baseline = top - static_cast<float>(l) * lineHeight - ascent_ * scale;
+        const float baseline = top - static_cast<float>(l) * lineHeight - b.ascent * scale;
         for (size_t i = from; i < to; ++i) {
             unsigned code = text[i];
             if (code < kFirst || code >= kFirst + kCount) code = '?';
-            const stbtt_bakedchar& c = baked_->chars[code - kFirst];
+            const stbtt_bakedchar& c = b.chars[code - kFirst];
             if (c.x1 > c.x0) {
                 // Baked boxes are y down from the baseline.
                 out.push_back({x + c.xoff * scale, baseline - (c.yoff + static_cast<float>(c.y1 - c.y0)) * scale,
                                x + (c.xoff + static_cast<float>(c.x1 - c.x0)) * scale, baseline - c.yoff * scale,
-                               static_cast<float>(c.x0) / kAtlasSize, static_cast<float>(c.y1) / kAtlasSize,
-                               static_cast<float>(c.x1) / kAtlasSize, static_cast<float>(c.y0) / kAtlasSize});
+                               static_cast<float>(c.x0) / atlasSize, static_cast<float>(c.y1) / atlasSize,
+                               static_cast<float>(c.x1) / atlasSize, static_cast<float>(c.y0) / atlasSize});
             }
             x += c.xadvance * scale;
         }

@@ -19,25 +19,31 @@ struct GlyphQuad {
 
 class Font {
 public:
+    // Two bakes: body text from the small one, headings from the large one, so neither is drawn
+    // from glyphs much smaller or much larger than it is shown.
     static constexpr int kAtlasSize = 1024;
     static constexpr float kBakePixels = 48;
+    static constexpr int kLargeAtlasSize = 2048;
+    static constexpr float kLargeBakePixels = 112;
+    /// Text of this many pixels or more is laid out from the large bake.
+    static constexpr float kLargeFrom = 60;
 
     Font();
     ~Font();
     /// False with err when the file cannot be read or is not a font.
     bool Load(const std::filesystem::path& file, std::string& err);
-    /// kAtlasSize squared, one byte of coverage per pixel.
-    const std::vector<unsigned char>& atlas() const { return atlas_; }
-    /// Quads for text at pixelSize in rect with the anchor's alignment; characters the font lacks show as '?'.
+    /// The small (kAtlasSize squared) or large (kLargeAtlasSize squared) atlas, one byte of coverage per pixel.
+    const std::vector<unsigned char>& atlas(bool large = false) const;
+    static bool UsesLargeBake(float pixelSize) { return pixelSize >= kLargeFrom; }
+    /// Quads for text at pixelSize in rect with the anchor's alignment; characters the font lacks show
+    /// as '?'. Their atlas coordinates are in the bake UsesLargeBake(pixelSize) picks.
     void Layout(std::string_view utf8, float pixelSize, const engine::Rect& rect, engine::TextAnchor anchor,
                 std::vector<GlyphQuad>& out) const;
 
+    struct Baked;  // one size's glyphs and atlas (Font.cpp)
+
 private:
-    struct Baked;
-    float Advance(unsigned code, float scale) const;
-    std::unique_ptr<Baked> baked_;
-    std::vector<unsigned char> atlas_;
-    float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at kBakePixels
+    std::unique_ptr<Baked> small_, large_;
 };
 
 } // namespace backend::gl

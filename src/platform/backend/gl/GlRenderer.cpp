@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -310,7 +311,7 @@ struct GlRenderer::Impl {
     GLuint white = 0;
     std::map<std::string, GLuint> textures;  // 0 for files that failed
     std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
-    std::map<std::string, GLuint> fontAtlases;
+    std::map<std::string, std::array<GLuint, 2>> fontAtlases;  // small and large bake
     std::set<std::string> warnedMeshes, reported;
     std::map<std::string, Look, std::less<>> looks;
     std::vector<float> scratch, fx;
@@ -384,7 +385,7 @@ struct GlRenderer::Impl {
     }
 
     // The font and its atlas texture, or null (with one console error) when it cannot be loaded.
-    const Font* FontNamed(const std::string& assetPath, const std::string& user, GLuint& atlas) {
+    const Font* FontNamed(const std::string& assetPath, const std::string& user, bool large, GLuint& atlas) {
         const std::string path = assetPath.empty() ? kDefaultFont : assetPath;
         auto it = fonts.find(path);
         if (it == fonts.end()) {
@@ -396,11 +397,13 @@ struct GlRenderer::Impl {
                 engine::Debug::LogError("font " + path + " (" + user + "): " + err + "; its text is not drawn");
                 font.reset();
             } else {
-                fontAtlases[path] = MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_RED, font->atlas().data());
+                fontAtlases[path] = {MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_RED, font->atlas(false).data()),
+                                     MakeTexture(Font::kLargeAtlasSize, Font::kLargeAtlasSize, GL_RED,
+                                                 font->atlas(true).data())};
             }
             it = fonts.emplace(path, std::move(font)).first;
         }
-        atlas = it->second ? fontAtlases[path] : 0;
+        atlas = it->second ? fontAtlases[path][large ? 1 : 0] : 0;
         return it->second.get();
     }
 
@@ -871,7 +874,8 @@ struct GlRenderer::Impl {
     void UiText(const engine::Text& text, const Frame& f, const engine::Rect& rect, float scale) {
         if (text.text.empty()) return;
         GLuint atlas = 0;
-        const Font* font = FontNamed(text.font, "Text on " + text.gameObject().path(), atlas);
+        const float pixels = static_cast<float>(text.fontSize) * scale;
+        const Font* font = FontNamed(text.font, "Text on " + text.gameObject().path(), Font::UsesLargeBake(pixels), atlas);
         if (!font) return;
         std::vector<GlyphQuad> quads;
         font->Layout(text.text, static_cast<float>(text.fontSize) * scale, {0, 0, rect.width, rect.height},
@@ -919,9 +923,22 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiVao);
         const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+        const engine::RectTransform* scissored = nullptr;
         for (const UiElement& e : UiDrawOrder()) {
             const engine::GameObject& g = *e.object;
             if (UiHiddenCheckMark(g)) continue;
+            if (e.mask != scissored) {
+                scissored = e.mask;
+                if (!e.mask) {
+                    glDisable(GL_SCISSOR_TEST);
+                } else {
+                    const engine::Rect m = e.mask->GetWorldRect(screen);
+                    const int x0 = static_cast<int>(std::floor(m.x)), y0 = static_cast<int>(std::floor(m.y));
+                    const int x1 = static_cast<int>(std::ceil(m.x + m.width)), y1 = static_cast<int>(std::ceil(m.y + m.height));
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+                }
+            }
             const auto corners = UiCorners(*e.rect, screen);
             const Frame f{corners[0], corners[1] - corners[0], corners[3] - corners[0]};
             const engine::Rect rect = e.rect->GetWorldRect(screen);
@@ -932,10 +949,11 @@ struct GlRenderer::Impl {
                 else if (auto* raw = dynamic_cast<engine::RawImage*>(graphic))
                     UiQuad(f, 0, 0, 1, 1, raw->color, Texture(raw->texture, "RawImage on " + g.path()));
                 else if (auto* text = dynamic_cast<engine::Text*>(graphic))
-                    UiText(*text, f, rect, e.rect->CanvasScale(screen));
+                    UiText(*text, f, rect, e.rect->CanvasScale(screen) * e.rect->ScaleInHierarchy().y);
             }
             UiWidgetLook(g, f);
         }
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
     }
@@ -1007,7 +1025,7 @@ void GlRenderer::Shutdown() {
     for (auto& [path, t] : r.textures)
         if (t) glDeleteTextures(1, &t);
     r.textures.clear();
-    for (auto& [path, t] : r.fontAtlases) glDeleteTextures(1, &t);
+    for (auto& [path, t] : r.fontAtlases) glDeleteTextures(2, t.data());
     r.fontAtlases.clear();
     r.fonts.clear();
     if (r.white) glDeleteTextures(1, &r.white);
@@ -1079,6 +1097,9 @@ bool GlRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba
         const size_t row = static_cast<size_t>(width) * 4;
         for (int y = 0; y < height; ++y)
             std::copy_n(bottomUp.data() + (height - 1 - y) * row, row, rgba.data() + y * row);
+        // The screen is opaque; blending leaves partial alpha behind translucent widgets, which
+        // would show the picture through whatever a viewer puts under it.
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     } else {
         err = "the off-screen framebuffer is incomplete";
     }

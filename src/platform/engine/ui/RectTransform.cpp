@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Codecs.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/ui/Canvas.h"
 
 namespace engine {
@@ -26,16 +27,28 @@ float RectTransform::CanvasScale(Vector2 screenSize) const {
     return canvas ? canvas->ScaleFactor(screenSize) : 1.0f;
 }
 
+Vector2 RectTransform::ScaleInHierarchy() const {
+    Vector2 s{1.0f, 1.0f};
+    for (const RectTransform* r = this; r; r = r->parentRect()) {
+        const Vector3& own = r->transform().localScale();
+        s = Vector2::Scale(s, Vector2{own.x, own.y});
+    }
+    return s;
+}
+
 Rect RectTransform::GetWorldRect(Vector2 screenSize) const {
     const RectTransform* parent = parentRect();
     if (!parent && GetComponent<Canvas>()) return {0.0f, 0.0f, screenSize.x, screenSize.y};
     Rect area = parent ? parent->GetWorldRect(screenSize) : Rect{0.0f, 0.0f, screenSize.x, screenSize.y};
-    float scale = CanvasScale(screenSize);
+    // Offsets and sizes in canvas units grow with the scales of the elements above.
+    const Vector2 scale = (parent ? parent->ScaleInHierarchy() : Vector2{1.0f, 1.0f}) * CanvasScale(screenSize);
 
     Vector2 lo = area.min() + Vector2::Scale(anchorMin, area.size());
     Vector2 hi = area.min() + Vector2::Scale(anchorMax, area.size());
-    Vector2 size = (hi - lo) + sizeDelta * scale;
-    Vector2 pivotAt = lo + Vector2::Scale(hi - lo, pivot) + anchoredPosition * scale;
+    Vector2 size = (hi - lo) + Vector2::Scale(sizeDelta, scale);
+    Vector2 pivotAt = lo + Vector2::Scale(hi - lo, pivot) + Vector2::Scale(anchoredPosition, scale);
+    const Vector3& own = transform().localScale();
+    size = Vector2::Scale(size, Vector2{own.x, own.y});
     Vector2 min = pivotAt - Vector2::Scale(size, pivot);
     return {min.x, min.y, size.x, size.y};
 }
@@ -55,7 +68,8 @@ bool RectTransform::Contains(Vector2 screenPoint, Vector2 screenSize) const {
         Vector2 d = p - pivotAt;
         p = pivotAt + Vector2{d.x * cs + d.y * sn, -d.x * sn + d.y * cs};
     }
-    return rect.Contains(p);
+    // Shrunk to nothing (a scale of 0) is not there to be hit.
+    return rect.width > 0 && rect.height > 0 && rect.Contains(p);
 }
 
 } // namespace engine

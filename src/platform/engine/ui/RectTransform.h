@@ -29,13 +29,16 @@ public:
     float localRotationZ = 0.0f;  // degrees, counter-clockwise about the pivot
 
     /// The rectangle in screen pixels, before rotation. A canvas at the root fills the screen;
-    /// an object whose parent has no RectTransform lays out against the screen.
+    /// an object whose parent has no RectTransform lays out against the screen. The object's local
+    /// scale (x, y) scales the rectangle about its pivot, and its children with it.
     Rect GetWorldRect(Vector2 screenSize) const;
     /// Whether the point falls inside the rectangle as drawn (rotations of this element and of its
-    /// ancestors undone about their pivots).
+    /// ancestors undone about their pivots). A rectangle of no area contains nothing.
     bool Contains(Vector2 screenPoint, Vector2 screenSize) const;
     /// Screen pixels per canvas unit: the nearest canvas's scale factor, 1 without a canvas.
     float CanvasScale(Vector2 screenSize) const;
+    /// The local scales (x, y) of this element and of the UI elements above it, multiplied.
+    Vector2 ScaleInHierarchy() const;
     /// The parent object's RectTransform, if it has one.
     RectTransform* parentRect() const;
 };

@@ -1,6 +1,7 @@
 #include "platform/engine/ui/Scrollbar.h"
 
 #include "platform/engine/Codecs.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -12,7 +13,8 @@ ENGINE_REGISTER(Scrollbar) {
         .property<float>(
             "value", [](const Scrollbar& s) { return s.value(); },
             [](Scrollbar& s, const float& v) { s.SetValue(v); }, "0; 0..1, set as a drag would")
-        .field("onValueChanged", &Scrollbar::onValueChanged, "bindings; get the new value");
+        .field("onValueChanged", &Scrollbar::onValueChanged, "bindings; get the new value")
+        .field("handleRect", &Scrollbar::handleRect, "null; a child drawn as the handle");
 }
 
 void Scrollbar::Set(float v, bool notify) {
@@ -23,7 +25,16 @@ void Scrollbar::Set(float v, bool notify) {
     }
     if (next == value_) return;
     value_ = next;
+    PlaceHandle();
     if (notify && InRunningScene()) onValueChanged.Invoke(value_);
+}
+
+void Scrollbar::PlaceHandle() {
+    RectTransform* handle = handleRect.get();
+    if (!handle) return;
+    const float start = value_ * (1 - size_);
+    handle->anchorMin.x = start;
+    handle->anchorMax.x = start + size_;
 }
 
 } // namespace engine

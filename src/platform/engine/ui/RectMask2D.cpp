@@ -1,0 +1,7 @@
+#include "platform/engine/ui/RectMask2D.h"
+
+namespace engine {
+
+ENGINE_REGISTER(RectMask2D) {}
+
+} // namespace engine
