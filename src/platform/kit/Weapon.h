@@ -33,6 +33,12 @@ public:
     virtual void CancelWeaponPull() = 0;
     /// Asked by the motor while sprinting: true when a reload should start and end the sprint.
     virtual bool CheckForReload() = 0;
+    /// Adds spare rounds from a pick-up, up to what the weapon can carry; returns the rounds taken.
+    /// A weapon without spare rounds takes none.
+    virtual int GiveAmmo(int rounds) {
+        (void)rounds;
+        return 0;
+    }
 };
 
 } // namespace kit
