@@ -33,6 +33,7 @@ ENGINE_REGISTER(NavAgent) {
         .field("pathStatus", &NavAgent::pathStatus, "None; run-time state: None, Complete, Partial or Invalid")
         .field("distanceTravelled", &NavAgent::distanceTravelled, "0; m, run-time state")
         .field("velocity", &NavAgent::velocity, "0,0,0; m/s, run-time state")
+        .field("arriving", &NavAgent::arriving, "false; run-time state: near its goal, no avoidance")
         .op("Stop", &NavAgent::Stop)
         .op("Resume", &NavAgent::Resume)
         .op("ResetPath", &NavAgent::ResetPath)
@@ -63,6 +64,10 @@ bool NavAgent::SetDestination(Vector3 d) {
     }
     destination = on;
     pathStatus = NavPathStatus::None;
+    if (slot_ >= 0 && arriving) {
+        arriving = false;
+        surface->UpdateAgent(slot_, *this);
+    }
     if (slot_ >= 0 && !isStopped) surface->RequestMove(slot_, on);
     return true;
 }

@@ -34,6 +34,7 @@ public:
     NavPathStatus pathStatus = NavPathStatus::None;
     float distanceTravelled = 0;   // m walked on the ground plane since the scene started
     engine::Vector3 velocity{};    // m/s, on the ground plane
+    bool arriving = false;         // near its goal: it steers round nobody, or it would stall short of it
 
     /// Distance left to the destination: along the path on the mesh, else straight (0 without one).
     float remainingDistance() const;

@@ -523,7 +523,7 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
     p.separationWeight = 2;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     // Standing agents (in cover, holding) need no avoidance: it only costs.
-    if (a.avoidance != NavAvoidance::None && !a.isStopped) {
+    if (a.avoidance != NavAvoidance::None && !a.isStopped && !a.arriving) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(a.avoidance) - 1);
     }
@@ -604,11 +604,17 @@ void NavMeshSurface::LateUpdate() {
         else if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED)
             a->pathStatus = NavPathStatus::Invalid;
         a->Place({ag->npos[0], ag->npos[1], ag->npos[2]}, {ag->vel[0], ag->vel[1], ag->vel[2]});
-        // At the goal: the request ends, so the crowd stops pushing it on.
-        if (a->hasDestination && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-            bool partial;
-            if (Remaining(slot, a->destination, partial) <= a->stoppingDistance) ResetMove(slot);
+        if (!a->hasDestination || ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        bool partial;
+        const float left = Remaining(slot, a->destination, partial);
+        // Avoidance keeps an agent a radius off the mesh's edges, and goals (cover) lie on them.
+        const bool arriving = left < a->radius * 4;
+        if (arriving != a->arriving) {
+            a->arriving = arriving;
+            UpdateAgent(slot, *a);
         }
+        // At the goal: the request ends, so the crowd stops pushing it on.
+        if (left <= a->stoppingDistance) ResetMove(slot);
     }
 }
 

@@ -825,7 +825,17 @@ void NpcBrain::ActInvestigate() {
 
 void NpcBrain::ActChase(float speed) {
     const float now = Time::time;
-    const Vector3 target = gTarget.valid ? gTarget.position : lastKnownPosition;
+    const Vector3 at = transform().position();
+    Vector3 target = gTarget.valid ? gTarget.position : lastKnownPosition;
+    // Up to striking distance, not into the player.
+    const Vector3 back = Flatten(at - target);
+    const float gap = kind == NpcKind::Zombie ? meleeRange * 0.6f : blastRange * 0.5f;
+    if (back.magnitude() <= gap) {
+        if (moving_) Hold();
+        Face(target, Time::deltaTime);
+        return;
+    }
+    target += back.normalized() * gap;
     const float moved = Flat(target - moveTarget_);
     // Every frame would leave agents stuck replanning: a new path only for a real move.
     if (!moving_ || moved > kRetargetDistance || (now - moveRequested_ >= kRetargetTime && moved > 0.1f))
