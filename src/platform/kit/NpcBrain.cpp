@@ -246,6 +246,7 @@ void NpcBrain::Start() {
 }
 
 void NpcBrain::ReportOnce(const std::string& what) {
+    holdGround_ = true;
     if (reported_) return;
     reported_ = true;
     engine::Debug::LogError("NpcBrain '" + gameObject().path() + "': " + what + "; it stands and fights where it is");
@@ -448,8 +449,8 @@ bool NpcBrain::Wants(NpcBehaviour b) {
         return false;
     case NpcBehaviour::Engage:
         return kind == NpcKind::Soldier &&
-               (awareness == Awareness::Combat || (awareness == Awareness::Alert && inCover));
-    case NpcBehaviour::Investigate: return awareness >= Awareness::Alert;
+               (awareness == Awareness::Combat || (awareness == Awareness::Alert && (inCover || holdGround_)));
+    case NpcBehaviour::Investigate: return awareness >= Awareness::Alert && !holdGround_;
     case NpcBehaviour::Patrol: return patrolOk_ && !patrolPoints.empty();
     case NpcBehaviour::Wander: return kind != NpcKind::Soldier && wanderRadius > 0 && patrolOk_;
     case NpcBehaviour::Idle: return true;

@@ -238,6 +238,7 @@ private:
     const char* playing_ = nullptr;  // the clip asked for last
     bool dead_ = false;
     bool reported_ = false;
+    bool holdGround_ = false;  // a bad setting: it fights where it stands
     bool started_ = false;
 };
 
