@@ -42,6 +42,8 @@ ENGINE_REGISTER(NavAgent) {
 
 namespace {
 constexpr float kWarpDistance = 0.5f;  // m moved by someone else that counts as a teleport
+constexpr int kCharacterLayer = 13;
+constexpr int kGroundMask = engine::Physics::DefaultRaycastLayers & ~(1 << kCharacterLayer);
 float Flat(Vector3 v) { return std::hypot(v.x, v.z); }
 } // namespace
 
@@ -50,6 +52,8 @@ float Flat(Vector3 v) { return std::hypot(v.x, v.z); }
 bool NavAgent::SetDestination(Vector3 d) {
     destination = d;
     hasDestination = true;
+    reachedEnd_ = false;
+    stallFrames_ = 0;
     NavMeshSurface* surface = surface_.get();
     if (!surface) {
         // Straight on, or (before Start) whatever the crowd makes of it once the agent joins.
@@ -74,6 +78,7 @@ bool NavAgent::SetDestination(Vector3 d) {
 
 void NavAgent::ResetPath() {
     hasDestination = false;
+    reachedEnd_ = false;
     pathStatus = NavPathStatus::None;
     if (NavMeshSurface* s = surface_.get(); s && slot_ >= 0) s->ResetMove(slot_);
 }
@@ -119,7 +124,8 @@ float NavAgent::remainingDistance() const {
 }
 
 bool NavAgent::Arrived() const {
-    return hasDestination && pathStatus != NavPathStatus::Invalid && remainingDistance() <= stoppingDistance + 0.05f;
+    return hasDestination && pathStatus != NavPathStatus::Invalid &&
+           (reachedEnd_ || remainingDistance() <= stoppingDistance + 0.05f);
 }
 
 // ---- the crowd -----------------------------------------------------------------------------------
@@ -167,21 +173,23 @@ void NavAgent::Place(Vector3 meshPosition, Vector3 meshVelocity) {
     // A parked agent stays put: no move, no ray, no physics sync.
     if (moved < 1e-5f) return;
     distanceTravelled += moved;
-    const Vector3 next{meshPosition.x, GroundHeight(meshPosition, meshPosition.y), meshPosition.z};
+    // The mesh lies within a few centimetres of the ground: a short ray finds it.
+    const Vector3 next{meshPosition.x, GroundHeight(meshPosition, meshPosition.y, 0.5f), meshPosition.z};
     transform().SetPosition(next);
     placed_ = next;
     if (updateRotation && velocity.sqrMagnitude() > 0.01f)
         transform().SetRotation(engine::Quaternion::LookRotation(velocity));
 }
 
-float NavAgent::GroundHeight(Vector3 at, float fallback) const {
-    // The first solid surface below, within groundProbe of the point: not its own colliders, not
-    // another character, not a trigger volume.
-    Vector3 origin = at + Vector3::up() * groundProbe;
-    float reach = groundProbe * 2;
+float NavAgent::GroundHeight(Vector3 at, float fallback, float above) const {
+    // The first solid surface below, from `above` over the point to groundProbe under it: not its
+    // own colliders, not another character, not a trigger volume. The characters' layer is left out
+    // of the ray: their parts are most of what it would otherwise test.
+    Vector3 origin = at + Vector3::up() * above;
+    float reach = above + groundProbe;
     for (int i = 0; i < 4 && reach > 0; ++i) {
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(origin, Vector3::down(), hit, reach)) break;
+        if (!engine::Physics::Raycast(origin, Vector3::down(), hit, reach, kGroundMask)) break;
         engine::Collider* c = hit.collider.get();
         const bool solidGround = c && !c->isTrigger && !c->transform().IsChildOf(transform()) &&
                                  !c->GetComponentInParent<NavAgent>() && !c->GetComponentInParent<PlayerCharacter>();
@@ -214,7 +222,7 @@ void NavAgent::WalkStraight() {
     const Vector3 dir = to / left;
     const float step = engine::Mathf::Min(speed * engine::Time::deltaTime, left - stoppingDistance);
     Vector3 next = at + dir * step;
-    next.y = GroundHeight(next, next.y);
+    next.y = GroundHeight(next, next.y, groundProbe);
     distanceTravelled += step;
     velocity = dir * speed;
     transform().SetPosition(next);

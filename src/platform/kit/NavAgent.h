@@ -63,13 +63,15 @@ private:
     void LeaveCrowd();
     /// The crowd moved it: feet on the ground, facing its way.
     void Place(engine::Vector3 meshPosition, engine::Vector3 meshVelocity);
-    float GroundHeight(engine::Vector3 at, float fallback) const;
+    float GroundHeight(engine::Vector3 at, float fallback, float above) const;
     void WalkStraight();
 
     int slot_ = -1;
     engine::Ref<NavMeshSurface> surface_;
     engine::Vector3 placed_{};  // where it was put last: a move by anyone else is a warp
     bool started_ = false;
+    bool reachedEnd_ = false;  // the crowd ended its walk at (or stalled just short of) the destination
+    int stallFrames_ = 0;
 };
 
 } // namespace kit

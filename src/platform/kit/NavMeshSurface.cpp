@@ -521,8 +521,10 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
     p.collisionQueryRange = p.radius * 12;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
-    // Standing agents (in cover, holding) need no avoidance: it only costs.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    // Near its goal an agent is neither pushed off by its neighbours (one parked at the next cover
+    // point holds it short) nor by the mesh's edges; standing agents need no avoidance at all.
+    if (!a.arriving) p.updateFlags |= DT_CROWD_SEPARATION;
     if (a.avoidance != NavAvoidance::None && !a.isStopped && !a.arriving) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(a.avoidance) - 1);
@@ -613,8 +615,14 @@ void NavMeshSurface::LateUpdate() {
             a->arriving = arriving;
             UpdateAgent(slot, *a);
         }
-        // At the goal: the request ends, so the crowd stops pushing it on.
-        if (left <= a->stoppingDistance) ResetMove(slot);
+        // At the goal the request ends, so the crowd stops pushing it on; so it does when the agent
+        // stalls just short of it (pressed against an edge or a neighbour) for a quarter second.
+        const bool stalled = arriving && a->velocity.sqrMagnitude() < 0.0025f;
+        a->stallFrames_ = stalled ? a->stallFrames_ + 1 : 0;
+        if (left <= a->stoppingDistance || a->stallFrames_ > 15) {
+            a->reachedEnd_ = true;
+            ResetMove(slot);
+        }
     }
 }
 
