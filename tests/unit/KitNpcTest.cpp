@@ -371,6 +371,32 @@ TEST_F(Npc, ASquadNeverHasMoreThanTwoShootingOneReloadingOrTwoOnOneCoverPoint) {
     }
 }
 
+TEST_F(Npc, ASquadSwitchedOnLaterJoinsTheFightThenAndNotBefore) {
+    Open("NpcSquad");
+    GameObject* reserve = GameObject::Find("Reserve");
+    ASSERT_EQ(reserve, nullptr);  // inactive: not found, not fighting
+    kit::CoverGroup* group = nullptr;
+    for (auto* g : engine::FindObjectsOfType<kit::CoverGroup>(true))
+        if (g->gameObject().name == "Reserve") group = g;
+    ASSERT_NE(group, nullptr);
+    const Vector3 player = engine::FindObjectOfType<kit::PlayerCharacter>()->transform().position();
+    NpcBrain::HearShot(player, 60);
+    Frames(30);
+    auto* soldier = group->GetComponentInChildren<NpcBrain>(true);
+    EXPECT_EQ(soldier->awareness, Awareness::Unaware);
+    EXPECT_EQ(Find<kit::NavMeshSurface>("Navigation")->agentCount, 3);
+
+    group->gameObject().SetActive(true);
+    Frames(2);
+    EXPECT_EQ(group->members, 1);
+    EXPECT_TRUE(soldier->Agent()->onMesh);
+    EXPECT_EQ(Find<kit::NavMeshSurface>("Navigation")->agentCount, 4);
+    NpcBrain::HearShot(player, 60);
+    Frames(60 * 5);
+    EXPECT_EQ(soldier->coverPoint.get(), Find<kit::CoverPoint>("Far"));
+    EXPECT_TRUE(soldier->inCover);
+}
+
 // ---- bad settings --------------------------------------------------------------------------------
 
 TEST_F(Npc, ABadBrainSettingIsOneErrorNamingTheObjectAndTheEnemyStandsWhereItIs) {

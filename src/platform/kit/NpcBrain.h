@@ -20,14 +20,17 @@
 //   its body           a child transform `bodyPivot` (lowered by crouchDrop in cover) holding the
 //                      hit colliders, each on layer 13 with a HitZone: part "Head" (tag "Head",
 //                      kills at once), "Body" (tag "Flesh", damageMultiplier 1), "Limb" (tag
-//                      "Flesh", 0.5). No collider on the NPC object itself.
+//                      "Flesh", 0.5). No collider on the NPC object itself (in Mountain waves the
+//                      final-kill bullet is launched only by a hit on such a body collider).
 //   eye, muzzle        optional child transforms (eye: where it looks from; muzzle: where shots
 //                      start); missing: eyeHeight above the NPC's position.
 //   muzzleFlash        optional child object, inactive, shown for each shot.
 //   bomber             kind "Bomber" and a child trigger collider tagged "SucideBomber"
-//                      (`bombVolume`); the player's trigger handling kills the player on contact,
-//                      and the bomber sets itself off within blastRange all the same.
+//                      (`bombVolume`) on layer 2, so that shots and sight rays pass through it;
+//                      the player's trigger handling kills the player on contact, and the bomber
+//                      sets itself off within blastRange all the same (no kill is counted).
 //   patrolPoints       optional marker transforms on the mesh, walked in order, looping.
+//   the player's gun   WeaponBehavior.shotNoise (m, 0 silent): how far its shots are heard.
 //   the player         a PlayerCharacter (its collider is what is looked at and shot at) and,
 //                      optionally, a LeanCollider: attacks hit the PlayerCharacter first, then the
 //                      lean collider's copy, as the game's own enemies do.
@@ -66,7 +69,6 @@ class NpcBrain : public engine::Behaviour {
 public:
     static constexpr float kThinkInterval = 0.1f;  // s: ten thinks a second
     static constexpr int kRayBudget = 12;          // sight and fire rays of all brains in one frame
-    static constexpr float kShotNoise = 60;        // m a gun shot is heard, unless the weapon says
 
     NpcKind kind = NpcKind::Soldier;
     engine::Ref<NavAgent> agent;                 // null: the NavAgent on this object
