@@ -349,12 +349,14 @@ bool NpcBrain::Perceive() {
 
 void NpcBrain::Spot(Vector3 at) {
     const float now = Time::time;
-    // A new contact: the aim starts wide and the first shot goes astray.
-    if (awareness != Awareness::Combat || now - lastSeenTime > 2 || focusStart_ < 0) {
+    // A new contact (its own eyes, not a squad mate's word): the aim starts wide and the first
+    // shot goes astray.
+    if (now - ownSeenTime_ > 2) {
         focusStart_ = now;
         focusAnchor_ = at;
         firstShotPending_ = true;
     }
+    ownSeenTime_ = now;
     awareness = Awareness::Combat;
     lastKnownPosition = at;
     lastSeenTime = now;

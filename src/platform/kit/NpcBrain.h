@@ -213,6 +213,7 @@ private:
     float flinchUntil_ = -16;
     float alertSince_ = -16;
     float heardTime_ = -16;
+    float ownSeenTime_ = -16;      // it saw the player itself
     float focusStart_ = -16;       // the aim began settling
     engine::Vector3 focusAnchor_{};
     bool firstShotPending_ = true; // the first shot at a new target misses
