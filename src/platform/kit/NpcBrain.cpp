@@ -1,21 +1,20 @@
+// The NPC brain: its set-up, senses, memory and the choice among its behaviours. Fighting is in
+// NpcBrainCombat.cpp, walking and the body in NpcBrainBody.cpp.
 #include "platform/kit/NpcBrain.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
-#include "platform/engine/Physics.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/kit/CharacterHealth.h"
 #include "platform/kit/CoverGroup.h"
 #include "platform/kit/CoverPoint.h"
-#include "platform/kit/ImpactEffects.h"
-#include "platform/kit/LeanCollider.h"
 #include "platform/kit/NavMeshSurface.h"
+#include "platform/kit/NpcTarget.h"
 #include "platform/kit/PlayerCharacter.h"
 
 namespace kit {
@@ -27,6 +26,9 @@ ENGINE_ENUM(NpcBehaviour, "Idle", "Patrol", "Wander", "Investigate", "TakeCover"
 
 using engine::Time;
 using engine::Vector3;
+using npc::Flat;
+using npc::Flatten;
+using npc::gTarget;
 
 ENGINE_REGISTER(NpcBrain) {
     c.field("kind", &NpcBrain::kind, "Soldier; Soldier, Zombie or Bomber")
@@ -91,37 +93,40 @@ ENGINE_REGISTER(NpcBrain) {
 
 namespace {
 
-// The player as every brain sees it this frame: found once, followed once a frame.
-struct Target {
-    engine::Ref<PlayerCharacter> player;
-    engine::Ref<engine::Collider> body;
-    Vector3 position{}, chest{}, velocity{};
-    float stillSince = 0;
-    int frame = -1;
-    int lookedFrame = -1000;
-    bool valid = false;
-};
-Target gTarget;
-
 // Brains in the order they were switched on: hearing goes through them in that order.
 std::vector<engine::Ref<NpcBrain>> gBrains;
 
 int gRayFrame = -1;
 int gRaysUsed = 0;
 
-constexpr float kFlashTime = 0.06f;     // s a muzzle flash shows
 constexpr float kCoverRecheck = 2;      // s between looks at whether the cover still covers
 constexpr float kCoverRetry = 2;        // s before a soldier with no free cover looks again
-constexpr float kRetargetDistance = 1;  // m a chased target moves before a new path is asked for
-constexpr float kRetargetTime = 0.5f;   // s, or this long
-constexpr float kMaxCoverPath = 40;     // m: a longer walk to cover scores nothing for nearness
-constexpr float kTurnSpeed = 360;       // degrees/s when facing a threat
 constexpr float kTouchRange = 2;        // m: seen whatever the cone
 
-float Flat(Vector3 v) { return std::hypot(v.x, v.z); }
-Vector3 Flatten(Vector3 v) { return {v.x, 0, v.z}; }
+// A stable id from the object's place: names and sibling indices from the root.
+int PlaceId(const engine::GameObject& g) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint32_t v) { h = (h ^ v) * 16777619u; };
+    for (const engine::GameObject* o = &g; o; o = o->parent()) {
+        for (char ch : o->name) mix(static_cast<unsigned char>(ch));
+        mix(static_cast<uint32_t>(o->transform().GetSiblingIndex()) + 0x100u);
+    }
+    const int id = static_cast<int>(h & 0x7fffffffu);
+    return id ? id : 1;
+}
 
-void TrackTarget() {
+constexpr NpcBehaviour kSoldier[] = {NpcBehaviour::Flinch, NpcBehaviour::Reload, NpcBehaviour::TakeCover,
+                                     NpcBehaviour::Engage, NpcBehaviour::Investigate, NpcBehaviour::Patrol,
+                                     NpcBehaviour::Idle};
+constexpr NpcBehaviour kZombie[] = {NpcBehaviour::Flinch, NpcBehaviour::Melee,  NpcBehaviour::Chase,
+                                    NpcBehaviour::Investigate, NpcBehaviour::Patrol, NpcBehaviour::Wander,
+                                    NpcBehaviour::Idle};
+constexpr NpcBehaviour kBomber[] = {NpcBehaviour::Detonate, NpcBehaviour::Charge, NpcBehaviour::Investigate,
+                                    NpcBehaviour::Patrol, NpcBehaviour::Wander, NpcBehaviour::Idle};
+
+} // namespace
+
+void npc::TrackTarget() {
     const int f = Time::frameCount;
     if (gTarget.frame == f) return;
     const bool newRun = f < gTarget.frame;
@@ -150,29 +155,6 @@ void TrackTarget() {
     gTarget.chest = body ? body->bounds().center : at + Vector3::up();
     gTarget.valid = !p->dead && p->hitPoints > 0;
 }
-
-// A stable id from the object's place: names and sibling indices from the root.
-int PlaceId(const engine::GameObject& g) {
-    uint32_t h = 2166136261u;
-    auto mix = [&h](uint32_t v) { h = (h ^ v) * 16777619u; };
-    for (const engine::GameObject* o = &g; o; o = o->parent()) {
-        for (char ch : o->name) mix(static_cast<unsigned char>(ch));
-        mix(static_cast<uint32_t>(o->transform().GetSiblingIndex()) + 0x100u);
-    }
-    const int id = static_cast<int>(h & 0x7fffffffu);
-    return id ? id : 1;
-}
-
-constexpr NpcBehaviour kSoldier[] = {NpcBehaviour::Flinch, NpcBehaviour::Reload, NpcBehaviour::TakeCover,
-                                     NpcBehaviour::Engage, NpcBehaviour::Investigate, NpcBehaviour::Patrol,
-                                     NpcBehaviour::Idle};
-constexpr NpcBehaviour kZombie[] = {NpcBehaviour::Flinch, NpcBehaviour::Melee,  NpcBehaviour::Chase,
-                                    NpcBehaviour::Investigate, NpcBehaviour::Patrol, NpcBehaviour::Wander,
-                                    NpcBehaviour::Idle};
-constexpr NpcBehaviour kBomber[] = {NpcBehaviour::Detonate, NpcBehaviour::Charge, NpcBehaviour::Investigate,
-                                    NpcBehaviour::Patrol, NpcBehaviour::Wander, NpcBehaviour::Idle};
-
-} // namespace
 
 // ---- statics -----------------------------------------------------------------------------------
 
@@ -256,7 +238,7 @@ void NpcBrain::ReportOnce(const std::string& what) {
 
 void NpcBrain::Update() {
     if (dead_ || !started_) return;
-    TrackTarget();
+    npc::TrackTarget();
     const float now = Time::time;
     if (muzzleFlash && flashOff_ <= now && muzzleFlash->activeSelf()) muzzleFlash->SetActive(false);
     // The final-kill bullet is a held breath for the whole level: nobody moves on or strikes.
@@ -573,397 +555,6 @@ void NpcBrain::Act(float dt) {
     case NpcBehaviour::Idle:
     case NpcBehaviour::Dead: break;
     }
-}
-
-// ---- cover -------------------------------------------------------------------------------------
-
-bool NpcBrain::ChooseCover() {
-    CoverGroup* g = group_.get();
-    if (!g) return false;
-    const NavMeshSurface* surface = NavMeshSurface::Active();
-    const Vector3 at = transform().position();
-    const Vector3 threat = lastKnownPosition;
-    const float ownRange = Flat(threat - at);
-    CoverPoint* best = nullptr;
-    float bestScore = -1e9f;
-    for (const auto& ref : g->points()) {
-        CoverPoint* p = ref.get();
-        if (!p || !p->usable || !p->FreeFor(this)) continue;
-        float score = 0;
-        if (p->Covers(threat, true)) score += 40;
-        if (!p->Covers(threat, false)) score += 20;  // a line of fire when it stands up
-        float walk = Flat(p->meshPosition - at);
-        if (surface) {
-            bool reaches = false;
-            walk = surface->PathLength(at, p->meshPosition, reaches);
-            if (!reaches) continue;
-        }
-        score += 20 * (1 - std::min(1.0f, walk / kMaxCoverPath));
-        const float range = Flat(threat - p->meshPosition);
-        if (std::abs(range - preferredRange) < 6) score += 10;
-        if (range < ownRange - 3) score -= 30;  // never run at the threat to reach cover
-        for (const auto& other : g->points()) {
-            const CoverPoint* q = other.get();
-            if (q && q != p && q->reservedBy && q->reservedBy.get() != this && q->reservedBy->Alive() &&
-                Flat(q->meshPosition - p->meshPosition) < 3)
-                score -= 15;  // a squad mate's spot right beside it
-        }
-        if (p == coverPoint.get()) score += 10;
-        if (score > bestScore) {
-            bestScore = score;
-            best = p;
-        }
-    }
-    if (!best) return false;
-    if (coverPoint && coverPoint.get() != best && coverPoint->reservedBy.get() == this) coverPoint->reservedBy = nullptr;
-    best->reservedBy = this;
-    coverPoint = best;
-    return true;
-}
-
-void NpcBrain::ReleaseCover() {
-    if (CoverPoint* p = coverPoint.get(); p && p->reservedBy.get() == this) p->reservedBy = nullptr;
-    coverPoint = nullptr;
-    inCover = false;
-}
-
-void NpcBrain::GiveUpCover(const char* why, const engine::GameObject* where) {
-    ReportOnce(std::string(why) + (where ? " '" + where->path() + "'" : std::string()));
-    ReleaseCover();
-    useCover_ = false;
-    Hold();
-}
-
-void NpcBrain::ActTakeCover() {
-    CoverPoint* p = coverPoint.get();
-    NavAgent* a = Agent();
-    if (!p || !a) return;
-    if (a->pathStatus == NavPathStatus::Invalid || a->pathStatus == NavPathStatus::Partial)
-        return GiveUpCover("no path to its cover point", &p->gameObject());
-    if (!a->Arrived()) return;
-    inCover = true;
-    Hold();
-    Crouch(true);
-}
-
-// ---- shooting ----------------------------------------------------------------------------------
-
-void NpcBrain::ActEngage() {
-    const float now = Time::time;
-    if (inCover && burstLeft_ == 0 && now >= peekSwitch_) {
-        peeking = !peeking;
-        peekSwitch_ = now + (peeking ? peekTime : hideTime) * rng_.Range(0.8f, 1.2f);
-        Crouch(!peeking);
-        Play(peeking ? "idle" : "crouch");
-    }
-    if (!inCover && !peeking) {
-        peeking = true;
-        Crouch(false);
-    }
-    const bool canShoot = peeking && awareness == Awareness::Combat && canSee && roundsLeft > 0 && gTarget.valid;
-    if (burstLeft_ == 0) {
-        if (!canShoot || now < nextBurst_) return;
-        // Both attack slots taken: it holds, and the squad's fire stays what two can do.
-        if (group_ && !group_->TakeSlot(SquadSlot::Attack, *this)) return;
-        burstLeft_ = rng_.Range(burstMin, std::max(burstMin, burstMax) + 1);
-        nextShot_ = now;
-        Play("shoot");
-    }
-    if (!canShoot) burstLeft_ = 0;
-    else if (now >= nextShot_) Shoot();
-    if (burstLeft_ == 0) {
-        nextBurst_ = now + burstRest * rng_.Range(0.75f, 1.25f);
-        if (group_) group_->FreeSlot(SquadSlot::Attack, *this);
-    }
-}
-
-void NpcBrain::Shoot() {
-    const float now = Time::time;
-    const Vector3 from = MuzzlePosition();
-    const RayResult r = CastTo(from, gTarget.chest);
-    if (r == RayResult::NoBudget) return;  // the next frame
-    nextShot_ = now + shotInterval;
-    if (r == RayResult::Mate) {
-        --burstLeft_;  // a squad mate in the line: that shot is held
-        return;
-    }
-    if (r == RayResult::Blocked) {
-        canSee = false;
-        burstLeft_ = 0;
-        return;
-    }
-    --burstLeft_;
-    --roundsLeft;
-    ++shotsFired;
-    if (roundsLeft <= 0) burstLeft_ = 0;
-    if (muzzleFlash) {
-        muzzleFlash->SetActive(true);
-        flashOff_ = now + kFlashTime;
-    }
-    // The aim settles again when the player has moved to a new spot.
-    if (Flat(gTarget.position - focusAnchor_) > 1) {
-        focusStart_ = now;
-        focusAnchor_ = gTarget.position;
-    }
-    const bool first = firstShotPending_;
-    firstShotPending_ = false;
-    if (first) return;  // a warning: it misses
-    if (rng_.value() < HitChance(Vector3::Distance(from, gTarget.chest))) {
-        ++hitsLanded;
-        DamagePlayer(damagePower, DamageKind::Bullet);
-    }
-}
-
-float NpcBrain::HitChance(float distance) const {
-    const float now = Time::time;
-    float p = accuracy;
-    if (distance > accurateRange) {
-        const float t = (distance - accurateRange) / std::max(1.0f, sightRange - accurateRange);
-        p = engine::Mathf::Lerp(accuracy, accuracy * 0.25f, t);
-    }
-    p *= engine::Mathf::Clamp01(0.3f + 0.7f * (now - focusStart_) / std::max(0.01f, focusTime));
-    const Vector3 line = Flatten(gTarget.chest - transform().position()).normalized();
-    const Vector3 v = gTarget.velocity;
-    const float sideways = Flat(v - line * Vector3::Dot(v, line));
-    p /= 1 + sideways / 2;
-    p *= 1 + (stillBonus - 1) * engine::Mathf::Clamp01((now - gTarget.stillSince) / 2);
-    return engine::Mathf::Clamp(p, 0.0f, 0.95f);
-}
-
-void NpcBrain::DamagePlayer(float amount, DamageKind kindOfHit) {
-    PlayerCharacter* pc = gTarget.player.get();
-    if (!pc) return;
-    // Direct hit first: the lean collider takes its copy of the same attack as already paid.
-    const Receivers found = FindReceivers(pc->gameObject());
-    const Vector3 at = transform().position();
-    const Damage hit = Damage::From(amount, (pc->transform().position() - at).normalized(), at, &transform(),
-                                    kindOfHit, false);
-    if (DamageReceiver* p = found.On(ReceiverRole::Player)) p->TakeDamage(hit);
-    if (DamageReceiver* lean = found.On(ReceiverRole::Lean)) lean->TakeDamage(hit);
-}
-
-void NpcBrain::ActReload() {
-    if (Time::time < reloadEnd_) return;
-    reloading_ = false;
-    roundsLeft = clipSize;
-    if (group_) group_->FreeSlot(SquadSlot::Reload, *this);
-}
-
-// ---- moving ------------------------------------------------------------------------------------
-
-void NpcBrain::ActPatrol() {
-    const float now = Time::time;
-    NavAgent* a = Agent();
-    if (patrolPoints.empty() || !a) return;
-    const size_t n = patrolPoints.size();
-    engine::Transform* p = patrolPoints[static_cast<size_t>(patrolIndex_) % n].get();
-    if (waiting_) {
-        if (now < waitUntil_) return;
-        waiting_ = false;
-        patrolIndex_ = static_cast<int>((static_cast<size_t>(patrolIndex_) + 1) % n);
-        if (engine::Transform* next = patrolPoints[static_cast<size_t>(patrolIndex_)].get()) MoveTo(next->position(), walkSpeed);
-        Play("walk");
-        return;
-    }
-    if (!p) {
-        waiting_ = true;
-        waitUntil_ = now;
-        return;
-    }
-    if (a->pathStatus == NavPathStatus::Invalid || a->pathStatus == NavPathStatus::Partial) {
-        ReportOnce("no path to its patrol point '" + p->gameObject().path() + "'");
-        patrolOk_ = false;
-        Hold();
-        return;
-    }
-    if (!a->Arrived()) return;
-    waiting_ = true;
-    waitUntil_ = now + patrolWait;
-    Hold();
-    Play("idle");
-}
-
-void NpcBrain::ActWander() {
-    const float now = Time::time;
-    NavAgent* a = Agent();
-    if (!a) return;
-    if (waiting_) {
-        if (now < waitUntil_) return;
-        waiting_ = false;
-        const engine::Vector2 d = rng_.insideUnitCircle() * wanderRadius;
-        MoveTo(home_ + Vector3{d.x, 0, d.y}, walkSpeed);
-        Play("walk");
-        return;
-    }
-    // A point off the mesh or out of reach is given up for the next.
-    if (a->Arrived() || a->pathStatus == NavPathStatus::Invalid || a->pathStatus == NavPathStatus::Partial) {
-        waiting_ = true;
-        waitUntil_ = now + patrolWait;
-        Hold();
-        Play("idle");
-    }
-}
-
-void NpcBrain::ActInvestigate() {
-    const float now = Time::time;
-    NavAgent* a = Agent();
-    if (!a) return;
-    if (!waiting_ && Flat(lastKnownPosition - moveTarget_) > kRetargetDistance) MoveTo(lastKnownPosition, a->speed);
-    if (waiting_) {
-        // Looked round where the noise was: nothing; back to its round.
-        if (now >= waitUntil_) {
-            awareness = Awareness::Unaware;
-            detection = 0;
-            waiting_ = false;
-        }
-        return;
-    }
-    if (a->Arrived() || a->pathStatus == NavPathStatus::Invalid || a->pathStatus == NavPathStatus::Partial) {
-        waiting_ = true;
-        waitUntil_ = now + 3;
-        Hold();
-        Play("idle");
-    }
-}
-
-void NpcBrain::ActChase(float speed) {
-    const float now = Time::time;
-    const Vector3 at = transform().position();
-    Vector3 target = gTarget.valid ? gTarget.position : lastKnownPosition;
-    // Up to striking distance, not into the player.
-    const Vector3 back = Flatten(at - target);
-    const float gap = kind == NpcKind::Zombie ? meleeRange * 0.6f : blastRange * 0.5f;
-    if (back.magnitude() <= gap) {
-        if (moving_) Hold();
-        Face(target, Time::deltaTime);
-        return;
-    }
-    target += back.normalized() * gap;
-    const float moved = Flat(target - moveTarget_);
-    // Every frame would leave agents stuck replanning: a new path only for a real move.
-    if (!moving_ || moved > kRetargetDistance || (now - moveRequested_ >= kRetargetTime && moved > 0.1f))
-        MoveTo(target, speed);
-}
-
-void NpcBrain::ActMelee() {
-    const float now = Time::time;
-    if (!windUp_ || now < strikeAt_) return;
-    windUp_ = false;
-    meleeReady_ = now + meleeRecover;
-    // Only a player still in reach at the strike is hit: stepping back pays.
-    if (gTarget.valid && Flat(gTarget.position - transform().position()) <= meleeRange * 1.25f)
-        DamagePlayer(meleeDamage, DamageKind::Melee);
-    Play("idle");
-}
-
-void NpcBrain::ActDetonate() {
-    if (Time::time < blastAt_) return;
-    const Vector3 at = transform().position() + Vector3::up();
-    bool reaches = false;
-    if (gTarget.valid && Vector3::Distance(gTarget.position, transform().position()) <= blastRadius) {
-        const RayResult r = CastTo(at, gTarget.chest);
-        if (r == RayResult::NoBudget) return;
-        reaches = r != RayResult::Blocked;  // walls stop a blast; people do not
-    }
-    fuseLit_ = false;
-    PlayerCharacter* pc = gTarget.player.get();
-    ImpactEffects* fx = pc && pc->impactEffects ? pc->impactEffects.get() : engine::FindObjectOfType<ImpactEffects>();
-    if (fx) fx->ExplosionEffect(at);
-    if (reaches) DamagePlayer(blastDamage, DamageKind::Blast);
-    // Gone with its blast, as the player's trigger handling takes it: no kill to count.
-    dead_ = true;
-    behaviour = NpcBehaviour::Dead;
-    FreeSlots();
-    ReleaseCover();
-    gameObject().SetActive(false);
-}
-
-void NpcBrain::MoveTo(Vector3 target, float speed) {
-    NavAgent* a = Agent();
-    if (!a) return;
-    bool changed = false;
-    if (a->speed != speed) {
-        a->speed = speed;
-        changed = true;
-    }
-    if (a->avoidance == NavAvoidance::None) {
-        a->avoidance = NavAvoidance::Low;
-        changed = true;
-    }
-    if (changed) a->ApplySettings();
-    a->Resume();
-    a->updateRotation = true;
-    moveTarget_ = target;
-    moveRequested_ = Time::time;
-    moving_ = true;
-    a->SetDestination(target);
-}
-
-void NpcBrain::Hold() {
-    moving_ = false;
-    NavAgent* a = Agent();
-    if (!a) return;
-    a->ResetPath();
-    a->updateRotation = false;
-    // Standing agents need no avoidance: it only costs.
-    if (a->avoidance != NavAvoidance::None) {
-        a->avoidance = NavAvoidance::None;
-        a->ApplySettings();
-    }
-}
-
-void NpcBrain::Face(Vector3 at, float dt) {
-    const Vector3 to = Flatten(at - transform().position());
-    if (to.sqrMagnitude() < 1e-4f) return;
-    const engine::Quaternion want = engine::Quaternion::LookRotation(to);
-    const engine::Quaternion now = transform().rotation();
-    if (engine::Quaternion::Angle(now, want) < 0.5f) return;
-    transform().SetRotation(engine::Quaternion::RotateTowards(now, want, kTurnSpeed * dt));
-}
-
-void NpcBrain::Crouch(bool down) {
-    if (down == crouched_) return;
-    crouched_ = down;
-    if (bodyPivot) bodyPivot->SetLocalPosition(pivotHome_ - Vector3::up() * (down ? crouchDrop : 0.0f));
-}
-
-void NpcBrain::Play(const char* clip) {
-    engine::Animation* a = anim.get();
-    if (!a || (playing_ && std::strcmp(playing_, clip) == 0)) return;
-    playing_ = clip;
-    if (a->GetClip(clip)) a->CrossFade(clip, 0.2f);
-}
-
-Vector3 NpcBrain::EyePosition() const {
-    if (eye) return eye->position();
-    return transform().position() + Vector3::up() * (eyeHeight - (crouched_ ? crouchDrop : 0.0f));
-}
-
-Vector3 NpcBrain::MuzzlePosition() const { return muzzle ? muzzle->position() : EyePosition(); }
-
-NpcBrain::RayResult NpcBrain::CastTo(Vector3 from, Vector3 to) {
-    const Vector3 d = to - from;
-    const float dist = d.magnitude();
-    if (dist < 1e-3f) return RayResult::Clear;
-    const Vector3 dir = d / dist;
-    Vector3 origin = from;
-    float reach = dist + 0.5f;
-    // Its own parts and trigger volumes are looked past.
-    for (int i = 0; i < 3; ++i) {
-        if (!TakeRay()) return RayResult::NoBudget;
-        engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(origin, dir, hit, reach)) return RayResult::Clear;
-        const engine::Collider* c = hit.collider.get();
-        if (c && !c->isTrigger && !c->transform().IsChildOf(transform())) {
-            if (c->GetComponentInParent<PlayerCharacter>() || c->GetComponentInParent<LeanCollider>())
-                return RayResult::Player;
-            return c->GetComponentInParent<NpcBrain>() ? RayResult::Mate : RayResult::Blocked;
-        }
-        origin = hit.point + dir * 0.02f;
-        reach -= hit.distance + 0.02f;
-        if (reach <= 0) return RayResult::Clear;
-    }
-    return RayResult::Blocked;
 }
 
 } // namespace kit
