@@ -131,7 +131,7 @@ void BM_BakeTenBuildings(benchmark::State& state) {
     for (auto _ : state) {
         kit::NavMeshData data = kit::BakeNavMesh(g, s);
         polygons = data.polygons;
-        std::free(data.data);
+        data.Free();
     }
     state.counters["polygons"] = polygons;
 }

@@ -132,7 +132,7 @@ TEST_F(Npc, ABakeOfNothingOrOfZeroDetailSamplingIsAnErrorNotACrash) {
         EXPECT_EQ(data.error.empty(), c.bakes) << c.name;
         if (data.data) {
             EXPECT_GT(data.polygons, 0) << c.name;
-            std::free(data.data);  // Detour's allocator is malloc
+            data.Free();
         }
     }
 }

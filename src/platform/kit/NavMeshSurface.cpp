@@ -211,6 +211,12 @@ void FreeHeightfield(rcHeightfield* h) { rcFreeHeightField(h); }
 
 } // namespace
 
+void NavMeshData::Free() {
+    dtFree(data);
+    data = nullptr;
+    size = 0;
+}
+
 NavMeshData BakeNavMesh(const NavGeometry& geometry, const NavBakeSettings& s) {
     NavMeshData out;
     const int nv = static_cast<int>(geometry.vertices.size() / 3);
@@ -428,8 +434,9 @@ void NavMeshSurface::Bake() {
 
     auto d = std::make_unique<Detour>();
     d->mesh = dtAllocNavMesh();
+    // A mesh that refuses the data does not take it.
     if (!d->mesh || dtStatusFailed(d->mesh->init(data.data, data.size, DT_TILE_FREE_DATA))) {
-        if (!d->mesh) dtFree(data.data);
+        data.Free();
         return report("the Detour mesh could not be set up");
     }
     d->query = dtAllocNavMeshQuery();

@@ -50,12 +50,15 @@ struct NavBakeSettings {
 
 /// A baked mesh: Detour's data, ready for a dtNavMesh, or null with the reason.
 struct NavMeshData {
-    unsigned char* data = nullptr;  // freed with dtFree (or by the dtNavMesh that takes it)
+    unsigned char* data = nullptr;  // Free() it, unless a dtNavMesh took it
     int size = 0;
     int polygons = 0;
     float cellSize = 0;  // what was used (raised for very large areas)
     std::string error;
     std::string warning;
+
+    /// Gives the data back to Detour's allocator.
+    void Free();
 };
 
 /// Runs Recast over the geometry. Plain function, so the bake can be measured and tested alone.
