@@ -137,6 +137,21 @@ TEST_F(Npc, ABakeOfNothingOrOfZeroDetailSamplingIsAnErrorNotACrash) {
     }
 }
 
+TEST_F(Npc, AFailedBakeIsOneErrorAndTheAgentsStandRatherThanWalkThroughWalls) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {10, 2, 10});  // a trigger volume is nothing to walk on
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* surface = World::Get().CreateGameObject("Navigation")->AddComponent<kit::NavMeshSurface>();
+    NpcBrain* npc = Character("Walker", kit::NpcKind::Zombie, {0, 0, 0}, 0);
+    Frames(1);
+    EXPECT_FALSE(surface->baked);
+    EXPECT_EQ(LogLines({"NavMeshSurface 'Navigation': no static colliders to walk on"}), 1);
+    kit::NavAgent* agent = npc->Agent();
+    EXPECT_FALSE(agent->SetDestination({5, 0, 5}));
+    Frames(60);
+    EXPECT_EQ(npc->transform().position(), (Vector3{0, 0, 0}));
+    EXPECT_EQ(errors_.size(), 1u) << ::testing::PrintToString(errors_);
+}
+
 TEST_F(Npc, ASoldierWalksRoundTheBuildingToCoverAndNeverThroughIt) {
     Open("NpcBuilding");
     auto* surface = Find<kit::NavMeshSurface>("Navigation");

@@ -54,9 +54,10 @@ void CoverPoint::Survey() {
     const Vector3 at = transform().position();
     meshPosition = at;
     usable = true;
-    if (NavMeshSurface* surface = NavMeshSurface::Active()) {
-        usable = surface->ProjectPoint(at, meshPosition, 1.0f);
-        if (!usable)
+    if (NavMeshSurface* surface = NavMeshSurface::Current()) {
+        // A failed bake has said so once already; its points are simply not used.
+        usable = surface->baked && surface->ProjectPoint(at, meshPosition, 1.0f);
+        if (!usable && surface->baked)
             engine::Debug::LogError("CoverPoint '" + gameObject().path() +
                                     "': off the navigation mesh; no one takes cover there");
     }

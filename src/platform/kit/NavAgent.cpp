@@ -132,7 +132,9 @@ bool NavAgent::Arrived() const {
 
 void NavAgent::Start() {
     started_ = true;
-    surface_ = NavMeshSurface::Active();
+    // A scene whose mesh failed to bake keeps its agents standing: walking straight would take
+    // them through walls.
+    surface_ = NavMeshSurface::Current();
     JoinCrowd();
 }
 

@@ -371,10 +371,11 @@ constexpr float kPathEndReach = 1.5f;  // m a path's ends may be off the mesh
 NavMeshSurface::NavMeshSurface() = default;
 NavMeshSurface::~NavMeshSurface() = default;
 
-NavMeshSurface* NavMeshSurface::Active() {
+NavMeshSurface* NavMeshSurface::Current() {
     NavMeshSurface* s = active_.get();
     if (!s || !s->isActiveAndEnabled()) return nullptr;
-    return s->EnsureBaked() ? s : nullptr;
+    s->EnsureBaked();
+    return s;
 }
 
 void NavMeshSurface::Awake() {

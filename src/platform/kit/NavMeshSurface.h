@@ -87,8 +87,13 @@ public:
     NavMeshSurface();
     ~NavMeshSurface() override;
 
-    /// The surface of the running scene, baked; null when the scene has none or its bake failed.
-    static NavMeshSurface* Active();
+    /// The surface of the running scene, baked (or its bake tried); null when the scene has none.
+    static NavMeshSurface* Current();
+    /// The same, only when its bake worked.
+    static NavMeshSurface* Active() {
+        NavMeshSurface* s = Current();
+        return s && s->baked ? s : nullptr;
+    }
 
     /// Bakes now (again), and puts the crowd's agents back on the new mesh. A bad bake is one
     /// console error naming this object; agents then stand where they are.
