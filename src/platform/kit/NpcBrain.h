@@ -4,15 +4,17 @@
 //
 // What a scene provides (component and field names are the data's):
 //
-//   NavMeshSurface     one per scene (any object); baked from the static colliders when the scene
-//                      starts. Give it a `size` round the playing area on big terrains.
+//   NavMeshSurface     one per scene (any object); baked from the active static colliders when the
+//                      scene starts, after the level handlers have switched the level's scenery on.
+//                      Give it a `size` round the playing area on big terrains.
 //   enemy group        an object whose children are cover groups (the mission set-up switches the
 //                      first on; an inactive cover group is a squad not fighting yet).
 //   CoverGroup         on each cover-group object; its NPC children are the squad. `coverPoints`
 //                      lists its cover markers (kept outside the group so that its children are its
 //                      enemies alone), or, empty, the CoverPoints under the group are used.
-//   CoverPoint         a marker where a soldier crouches behind something about 1 to 1.3 m high;
-//                      must lie on the mesh (within 1 m), else one console error and it is skipped.
+//   CoverPoint         a marker about 0.8 m behind a low wall (about 1.1 m high: over a crouched
+//                      eye at 1 m, under a standing one at 1.7 m); it must lie on the mesh (within
+//                      1 m), else one console error and it is skipped.
 //   the NPC object     layer 13; CharacterHealth (hitPoints, deadReplacement: the ragdoll
 //                      template), NpcBrain (kind and the fields below), NavAgent (speed is set by
 //                      the brain), Animation (clips "idle", "walk", "run", "shoot", "reload",
