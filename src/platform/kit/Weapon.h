@@ -20,6 +20,9 @@ public:
     float zoomFOVDz = 53;         // degrees, scope up while dead-zone aiming
     float zoomSensitivity = 0.3f; // look sensitivity scale while the scope is up
 
+    // What the kit's NPCs hear.
+    float shotNoise = 60;  // m a gun shot is heard; 0: silent
+
     // Ejected shells.
     float shellRotateUp = 0.25f;
     float shellRotateSide = 0.25f;
