@@ -11,7 +11,7 @@ from .vocabulary import EFFECT_LAYER, ENEMY_LAYER, PLAYER_TRIGGER_LAYER, RAGDOLL
 # and the squads' CoverGroup, the CoverPoint markers and the scene's NavMeshSurface come with the NPC
 # work; until the kit registers them the NPCs are written without them (they stand where they are
 # placed and die when shot). Turn it on with the kit's NPCs and run the generators again.
-KIT_NPC_BRAIN = False
+KIT_NPC_BRAIN = True
 
 POOL_EXPLOSION = 7  # after the Mountain pool's slots (builders.POOL_*)
 TRIGGER = "MissionTrigger"  # the player's mission trigger, a child of the player
