@@ -18,7 +18,7 @@ endif
 # Also exported for the build, because test discovery runs the sanitized test binary.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup configure build run test sanitize-test bench install package clean
+.PHONY: all setup configure build run test sanitize-test bench install package clean crash-test soak fuzz fuzz-ci
 
 all: build
 
@@ -69,5 +69,37 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# ---- Reliability: kills, soak and fuzzing (make test runs the short forms) ----------------------
+N             ?= 1000
+CRASH_SEED    ?=
+FUZZ_DIR      ?= build-fuzz
+FUZZ_TIME     ?= 60
+FUZZ_RUNS     ?= 5000
+
+# SIGKILLs the game N times while it plays wins and purchases (make test runs 50).
+crash-test: build
+	./$(BUILD_DIR)/crash_kill --game ./$(BUILD_DIR)/longshot --assets assets \
+	  --shim ./$(BUILD_DIR)/libkill_at_write.so --kills $(N) $(if $(CRASH_SEED),--seed $(CRASH_SEED))
+
+# 100 missions in one process; resident memory may grow by at most 1 MB from the 10th to the 100th.
+soak: build
+	./$(BUILD_DIR)/longshot_soak --assets assets --missions 100
+
+# The libFuzzer harnesses (clang, ASan, UBSan) for FUZZ_TIME seconds each; new inputs go to
+# $(FUZZ_DIR)/corpus, crashes to $(FUZZ_DIR)/crashes (copy them into fuzz/corpus/ as regressions).
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLONGSHOT_FUZZ=ON -DLONGSHOT_TESTS=OFF -DLONGSHOT_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	bash fuzz/run.sh $(FUZZ_DIR) time $(FUZZ_TIME)
+
+# The same harnesses for a fixed FUZZ_RUNS inputs each after the committed corpus: the CI form.
+fuzz-ci: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLONGSHOT_FUZZ=ON -DLONGSHOT_TESTS=OFF -DLONGSHOT_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	bash fuzz/run.sh $(FUZZ_DIR) runs $(FUZZ_RUNS)
+# ---- end of the reliability targets
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

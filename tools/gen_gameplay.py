@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the gameplay scenes and the prefabs and materials they use (the scenegen package).
 
-Output: scenes/GamePlay.json, prefabs/*.json and materials/*.json under the assets folder. Fixed
+Output: scenes/GamePlay.json, prefabs/*.json and materials/*.json under the assets folder (the
+mission scenes' prefabs included; their scenes come from gen_missions.py). Fixed
 seeds and sorted keys, so running this again writes the same bytes.
 Usage: gen_gameplay.py [ASSETS_DIR] (default: the repository's assets/).
 """
@@ -12,6 +13,7 @@ sys.dont_write_bytecode = True  # nothing of the generator's own lands in the tr
 
 from scenegen.builders import dump  # noqa: E402
 from scenegen.materials import materials  # noqa: E402
+from scenegen.mission_prefabs import mission_materials, mission_prefabs  # noqa: E402
 from scenegen.mountain import build_scene  # noqa: E402
 from scenegen.prefabs import effect_prefabs, kill_bullet_prefab, player_prefab, ragdoll_prefab, soldier_prefab  # noqa: E402
 
@@ -26,9 +28,12 @@ def main():
         "KillBullet": kill_bullet_prefab(),
     }
     prefabs.update(effect_prefabs())
+    prefabs.update(mission_prefabs())
     for name, data in sorted(prefabs.items()):
         dump(os.path.join(assets, "prefabs", name + ".json"), data)
-    for name, data in sorted(materials().items()):
+    all_materials = materials()
+    all_materials.update(mission_materials())
+    for name, data in sorted(all_materials.items()):
         dump(os.path.join(assets, "materials", name + ".json"), data)
     dump(os.path.join(assets, "scenes", "GamePlay.json"), build_scene())
 

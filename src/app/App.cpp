@@ -29,6 +29,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Never throws: a path the system refuses (a deleted working folder) is kept as it was given.
+fs::path Absolute(const fs::path& p) {
+    std::error_code ec;
+    fs::path out = fs::absolute(p, ec);
+    return ec ? p : out;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
 // assets/settings.json, then the user's file, then the command line. A broken assets file stops the
 // run; a broken user file is reported and left as it is, and the defaults are used.
 bool LoadSettings(const CommandLine& cl) {
@@ -38,7 +50,7 @@ bool LoadSettings(const CommandLine& cl) {
         return false;
     }
     fs::path user = cl.settingsFile;
-    if (user.empty() && !cl.dataDir.empty() && fs::exists(fs::path(cl.dataDir) / "settings.json"))
+    if (user.empty() && !cl.dataDir.empty() && Exists(fs::path(cl.dataDir) / "settings.json"))
         user = fs::path(cl.dataDir) / "settings.json";
     if (!user.empty() && !engine::Settings::MergeFile(user, err))
         std::cerr << "longshot: " << err << "; using the default settings\n";
@@ -54,7 +66,8 @@ bool ReadScript(const std::string& file, std::string& text) {
     }
     std::string err;
     auto content = engine::Assets::ReadText(file, err);
-    if (!content || fs::is_directory(file)) return false;
+    std::error_code ec;
+    if (!content || fs::is_directory(file, ec)) return false;
     text = std::move(*content);
     return true;
 }
@@ -81,8 +94,8 @@ std::optional<int> RunWindowed(const CommandLine& cl) {
         return std::nullopt;
     }
     engine::Random::InitState(cl.seed);
-    for (auto& dir : cl.sceneFolders) engine::Assets::AddSceneFolder(fs::absolute(dir));
-    if (!cl.dataDir.empty()) engine::UserData::SetDataDir(fs::absolute(cl.dataDir));
+    for (auto& dir : cl.sceneFolders) engine::Assets::AddSceneFolder(Absolute(dir));
+    if (!cl.dataDir.empty()) engine::UserData::SetDataDir(Absolute(cl.dataDir));
     engine::PlayerPrefs::OpenDefault();
 
     int status = 0;
@@ -121,7 +134,7 @@ int Main(int argc, char** argv) {
     game::InstallKitSlots();
     CommandLine cl;
     if (auto status = ParseCommandLine(argc, argv, cl, std::cout, std::cerr)) return *status;
-    if (!cl.assetsDir.empty()) engine::Assets::SetRoot(fs::absolute(cl.assetsDir));
+    if (!cl.assetsDir.empty()) engine::Assets::SetRoot(Absolute(cl.assetsDir));
     if (!LoadSettings(cl)) return 2;
 
     // With a display the game and scripts run in the window; --headless, or no display, runs without.
@@ -148,20 +161,36 @@ int Main(int argc, char** argv) {
         backend::WindowOptions window;
         window.scripted = true;
         std::string err;
+        // Opening the window reads input.json; its complaints belong in the script's log.
+        const int early = engine::Debug::AddSink([&options](engine::LogLevel level, const std::string& text) {
+            options.earlyLog.emplace_back(level, text);
+        });
         windowed = backend::SdlBackend::Open(window, err);
+        engine::Debug::RemoveSink(early);
         if (windowed) {
             options.afterFrame = [] { backend::SdlBackend::Present(); };
             options.resize = [](int width, int height, std::string& why) {
                 return backend::SdlBackend::SetWindowSize(width, height, why);
             };
             options.screenshot = [](const fs::path& file, std::string& why) {
-                if (!engine::ScreenCapture::Request(fs::absolute(file), 1)) {
+                if (std::string problem = PathProblem(file.native()); !problem.empty()) {
+                    why = "screenshot: " + problem;
+                    return false;
+                }
+                const fs::path target = Absolute(file);
+                const int before = engine::ScreenCapture::writtenCount();
+                if (!engine::ScreenCapture::Request(target, 1)) {
                     why = "screenshot needs a window";
                     return false;
                 }
                 backend::SdlBackend::RenderNow();
-                if (!fs::exists(fs::absolute(file))) {
-                    why = "could not write " + file.string();
+                const engine::ScreenCapture::Written& w = engine::ScreenCapture::lastWritten();
+                if (engine::ScreenCapture::writtenCount() == before || w.file != target) {
+                    why = "could not write " + file.string() + ": the frame was not drawn";
+                    return false;
+                }
+                if (!w.ok) {
+                    why = "could not write " + file.string() + ": " + w.error;
                     return false;
                 }
                 return true;
@@ -173,8 +202,8 @@ int Main(int argc, char** argv) {
     options.seed = cl.seed;
     options.dataDir = cl.dataDir;
     options.dt = cl.dt;
-    for (auto& dir : cl.sceneFolders) options.sceneFolders.push_back(fs::absolute(dir));
-    options.scriptDir = scriptFile == "-" ? fs::current_path() : fs::absolute(scriptFile).parent_path();
+    for (auto& dir : cl.sceneFolders) options.sceneFolders.push_back(Absolute(dir));
+    options.scriptDir = scriptFile == "-" ? Absolute(".") : Absolute(scriptFile).parent_path();
     const int status = RunScript(text, options, std::cout);
     if (windowed) backend::SdlBackend::Close();
     return status;

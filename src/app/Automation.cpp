@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -13,7 +14,9 @@
 #include "ads/AdsHandler.h"
 #include "ads/RemoteValues.h"
 #include "app/AutomationDriver.h"
+#include "app/CommandLine.h"
 #include "core/Constants.h"
+#include "mission/KitSlots.h"
 #include "i18n/LocalizationGeneric.h"
 #include "platform/backend/UiLayout.h"
 #include "platform/backend/UiPointer.h"
@@ -55,6 +58,8 @@ namespace fs = std::filesystem;
 
 // A load that has not finished after this many frames is reported rather than waited on forever.
 constexpr int kLoadFrameLimit = 600;
+// More than anyone waits for (about 190 days at 60 frames a second), and within what a frame count holds.
+constexpr double kMaxWaitFrames = 1e9;
 
 std::vector<std::string> Rest(const std::vector<std::string>& words, size_t from) {
     return {words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())), words.end()};
@@ -71,7 +76,10 @@ std::string Join(const std::vector<std::string>& words, size_t from) {
 
 // A fresh folder under the system's temporary folder; removed when the run ends.
 fs::path MakeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "longshot-run-XXXXXX").string();
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";  // TMPDIR names no folder
+    std::string pattern = (base / "longshot-run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return {};
     return pattern;
 }
@@ -117,6 +125,7 @@ public:
             RunLine(line);
         }
 
+        batches_.clear();  // a script that ends inside a batch commits it, as the end of a scope would
         Detach();
         ResetEngine();
         if (!options_.resize) {
@@ -139,7 +148,7 @@ private:
         engine::Engine::ResetClocks();
         engine::Input::Reset();
         engine::Random::InitState(options_.seed);
-        engine::Clock::Reset();
+        engine::Clock::StartAt(kAutomationClockStart, 0);
         engine::AudioMixer::Reset();
         engine::Application::ResetLifecycle();
         engine::RenderSettings::Reset();
@@ -200,6 +209,11 @@ private:
             ++scenesLoaded_;
             Print("scene: " + s.name);
         });
+        for (const auto& [level, text] : options_.earlyLog) {
+            logs_.push_back(text);
+            if (level == engine::LogLevel::Error) lastError_ = text;
+            Print("log: " + text);
+        }
     }
 
     void Detach() {
@@ -311,8 +325,17 @@ private:
             if (w.size() != 3) return Error(line, "usage: set NAME VALUE");
             ran = SetValue(w[1], w[2], why);
         } else if (cmd == "prefs") {
-            if (w.size() != 2 || w[1] != "fresh") return Error(line, "usage: prefs fresh");
-            engine::PlayerPrefs::DeleteAll();
+            const bool batch = w.size() == 3 && w[1] == "batch" && (w[2] == "begin" || w[2] == "end");
+            if (!batch && (w.size() != 2 || w[1] != "fresh"))
+                return Error(line, "usage: prefs fresh, prefs batch begin or prefs batch end");
+            if (!batch) {
+                engine::PlayerPrefs::DeleteAll();
+            } else if (w[2] == "begin") {
+                batches_.push_back(std::make_unique<engine::PlayerPrefs::Batch>());
+            } else {
+                if (batches_.empty()) return Error(line, "no prefs batch has begun");
+                batches_.pop_back();
+            }
             ran = true;
         } else if (cmd == "seed") {
             long long n;
@@ -330,11 +353,17 @@ private:
         } else if (cmd == "wait") {
             double s;
             if (w.size() != 2 || !ParseNumber(w[1], s) || s < 0) return Error(line, "usage: wait SECONDS (>= 0)");
-            Frames(static_cast<long long>(std::ceil(s / dt_ - 1e-6)));
+            const double n = std::max(0.0, std::ceil(s / dt_ - 1e-6));
+            if (n > kMaxWaitFrames)
+                return Error(line, "that is more than " + std::to_string(static_cast<long long>(kMaxWaitFrames)) +
+                                       " frames at dt " + engine::FormatNumber(dt_));
+            Frames(static_cast<long long>(n));
             ran = true;
         } else if (cmd == "dt") {
             double s;
-            if (w.size() != 2 || !ParseNumber(w[1], s) || s <= 0) return Error(line, "usage: dt SECONDS (> 0)");
+            if (w.size() != 2 || !ParseNumber(w[1], s) || s <= 0 || s > kMaxFrameDelta)
+                return Error(line, "usage: dt SECONDS (above 0, at most " +
+                                       std::to_string(static_cast<long long>(kMaxFrameDelta)) + ")");
             dt_ = s;
             ran = true;
         } else if (cmd == "click") {
@@ -797,11 +826,14 @@ private:
     bool ended_ = false;
     bool quitDelivered_ = false;
     fs::path dataDir_, tempDir_;
+    std::vector<std::unique_ptr<engine::PlayerPrefs::Batch>> batches_;
 };
 
 } // namespace
 
 int RunScript(const std::string& scriptText, const RunOptions& options, std::ostream& out) {
+    // Whoever runs a script (the program, a test, the soak, a fuzzer) plays the real game.
+    game::InstallKitSlots();
     Driver driver(options, out);
     return driver.Run(scriptText);
 }

@@ -11,7 +11,10 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/engine/Debug.h"
 
 namespace app {
 
@@ -31,7 +34,14 @@ struct RunOptions {
     /// Windowed runs: resizes the window to width x height pixels (false with err when it could not).
     /// Null in headless runs, where `window` sets the simulated screen's size.
     std::function<bool(int width, int height, std::string& err)> resize;
+    /// Console lines written before the script ran (opening the window reads input.json); printed
+    /// and collected first, as if logged when the script started.
+    std::vector<std::pair<engine::LogLevel, std::string>> earlyLog;
 };
+
+/// Where the wall clocks of every automation run start unless the script sets them:
+/// 2024-01-01T00:00:00 UTC, with local time equal to UTC, so runs repeat on any machine.
+inline constexpr double kAutomationClockStart = 1704067200.0;
 
 /// Runs the script on a freshly reset engine and returns the exit status: 0 when nothing failed, else 1.
 /// Everything the run prints goes to out; the engine is reset again afterwards.

@@ -86,7 +86,8 @@ void CountdownTimer::Update() {
 
 void CountdownTimer::OnApplicationQuit() {
     const engine::WallTime now = engine::Clock::localNow();
-    // One decision: written together.
+    // One reading of the clock: written together or not at all.
+    PlayerPrefs::Batch quitTime;
     PlayerPrefs::SetString(PrefKeys::ExitTime, "1");
     PlayerPrefs::SetFloat(PrefKeys::ExitHour, static_cast<float>(now.hour));
     PlayerPrefs::SetFloat(PrefKeys::ExitMinute, static_cast<float>(now.minute));

@@ -55,8 +55,9 @@ T* At(const std::vector<engine::Ref<T>>& list, int index) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
 }
 
-// One decision: written together.
+// One decision: the rifle and its price are written together or not at all.
 void RecordPurchase(const std::string& ownershipKey, int32_t price) {
+    PlayerPrefs::Batch purchase;
     PlayerPrefs::SetInt(ownershipKey, 1);
     PlayerPrefs::SetInt(PrefKeys::totalCoins, PlayerPrefs::GetInt(PrefKeys::totalCoins, 0) - price);
 }

@@ -16,6 +16,7 @@ enum class KillSource {
     PathEnemy,      // a Mountain soldier's EnemyAi
     KitCharacter,   // a kit NPC's CharacterHealth
     ObjectiveProp,  // a "Car" or "Helicopter" prop
+    Prisoner,       // a freed prisoner (LevelHandler.PrisonerEscape)
 };
 
 /// Whether a kit character's death completes the level, given killCounter after its increment.
@@ -27,8 +28,8 @@ bool KitDeathCompletes(Mode mode, int configuration, int killCounter, int totalE
 bool CoverStepAdvances(std::string_view modeSelected, int tempKillCounter, int zombiesInCover, int coverIndex,
                        int totalCovers);
 
-/// killCounter + 1, then GameComplete() when the kill completes the level: for path enemies and
-/// objective props when the count now equals totalEnemies; for kit characters by the mode's rule
+/// killCounter + 1, then GameComplete() when the kill completes the level: for path enemies,
+/// prisoners and objective props when the count now equals totalEnemies; for kit characters by the mode's rule
 /// (an unknown mode counts nothing), and in Mountain the wave spawner of LevelHandler::instance
 /// stops first. True when it completed the level.
 bool CountKill(KillSource source);

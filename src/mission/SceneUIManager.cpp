@@ -271,6 +271,9 @@ engine::Routine SceneUIManager::ResultRoutine(int outcome) {
     if (totalKillText) totalKillText->text = ":  " + std::to_string(killScore);
     totalscore = LevelScore(Constants::headShotCounter, Constants::killCounter);
     if (totalScoreText) totalScoreText->text = std::to_string(totalscore);
+    // The win's coins and the next level are saved together: a kill between them must not pay
+    // the coins and leave the level locked.
+    PlayerPrefs::Batch win;
     PlayerPrefs::SetInt(PrefKeys::totalCoins, AddCoins(PlayerPrefs::GetInt(PrefKeys::totalCoins, 0), totalscore));
     if (ShouldShowRateUs) Invoke("showRateUs", 1.25f);
     HideBanners();

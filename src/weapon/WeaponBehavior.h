@@ -414,6 +414,8 @@ public:
 
     /// Asked by the motor while sprinting: true when a reload should start and end the sprint.
     bool CheckForReload() override;
+    /// Spare rounds from a pick-up: ammo grows up to maxAmmo.
+    int GiveAmmo(int rounds) override;
     /// The reload routine, started by the name "Reload".
     engine::Routine Reload();
 

@@ -10,6 +10,7 @@
 #include "platform/kit/BodyModel.h"
 #include "platform/kit/CameraRig.h"
 #include "platform/kit/ImpactEffects.h"
+#include "platform/kit/NpcBrain.h"
 #include "platform/kit/ObjectPool.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerMotor.h"
@@ -126,6 +127,9 @@ void WeaponBehavior::Fire() {
     if (otherfx) otherfx->clip = nullptr;
     if (gunShot) {
         ++bulletsJustFired;
+        // The kit's NPCs within earshot hear it.
+        if (engine::GameObject* shooter = playerObj.get())
+            kit::NpcBrain::HearShot(shooter->transform().position(), shotNoise);
         if (!(rig && rig->thirdPersonActive)) MuzzFlash();
         if (spawnShell) StartCoroutine("SpawnShell", SpawnShell());
     }

@@ -178,6 +178,7 @@ void WeaponBehavior::Describe(engine::ClassBuilder<WeaponBehavior>& c) {
         .field("maxZoomFOV", &WeaponBehavior::maxZoomFOV, "10")
         .field("zoomFOVDz", &WeaponBehavior::zoomFOVDz, "53")
         .field("zoomSensitivity", &WeaponBehavior::zoomSensitivity, "0.3f")
+        .field("shotNoise", &WeaponBehavior::shotNoise, "60; m the kit's NPCs hear a gun shot, 0 silent")
         // Sway, bob and roll
         .field("swayAmountUnzoomed", &WeaponBehavior::swayAmountUnzoomed, "1")
         .field("swayAmountZoomed", &WeaponBehavior::swayAmountZoomed, "1")

@@ -1,5 +1,6 @@
 // Reload: the motor's sprint check and the reload routine (whole clip, or one step of a step-loaded
 // weapon, each step starting the next).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -73,6 +74,13 @@ bool WeaponBehavior::CheckForReload() {
     sprintReloadState = true;
     StartCoroutine("Reload", Reload());
     return true;
+}
+
+int WeaponBehavior::GiveAmmo(int rounds) {
+    if (rounds <= 0 || ammo >= maxAmmo) return 0;
+    const int taken = std::min(rounds, maxAmmo - ammo);
+    ammo += taken;
+    return taken;
 }
 
 engine::Routine WeaponBehavior::Reload() {

@@ -9,7 +9,11 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Codecs.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Rigidbody.h"
+#include "platform/engine/Transform.h"
 
 using engine::Animation;
 using engine::AnimationClip;
@@ -458,6 +462,134 @@ TEST_F(AnimationAnimator, EnablingEntersTheDefaultStateOnce) {
     a->SetEnabled(false);
     a->SetEnabled(true);
     EXPECT_EQ(a->currentState(), "Closed");
+}
+
+
+// ---- transform curves ----
+
+class AnimationCurves : public AnimationTest {
+protected:
+    // A gate with a leaf that swings open about its hinge and slides up, in 2 s.
+    void SetUp() override {
+        AnimationTest::SetUp();
+        gate_ = engine::CreateGameObject("Gate");
+        leaf_ = engine::CreateGameObject("Leaf");
+        leaf_->transform().SetParent(&gate_->transform(), false);
+        animator_ = gate_->AddComponent<Animator>();
+        animator_->SetEnabled(false);
+        animator_->defaultState = "Open";
+    }
+    bool LoadClips(const char* text, std::string& err) {
+        engine::LoadContext ctx;
+        ctx.file = "test";
+        const engine::FieldInfo* f = Animator::StaticClass().FindField("clips");
+        return f->load(*animator_, nlohmann::json::parse(text), ctx, err);
+    }
+    static constexpr const char* kOpen = R"([{"name": "Open", "length": 2, "curves": [
+        {"path": "Leaf", "position": [[0, 0, 0, 0], [2, 0, 1, 0]], "rotation": [[0, 0, 0, 0], [2, 0, -90, 0]]}]}])";
+    float Yaw() const { return engine::Mathf::DeltaAngle(0, leaf_->transform().localEulerAngles().y); }
+
+    GameObject* gate_ = nullptr;
+    GameObject* leaf_ = nullptr;
+    Animator* animator_ = nullptr;
+};
+
+TEST_F(AnimationCurves, EnablingTheControllerPlaysTheOpeningAndHoldsTheLastPose) {
+    std::string err;
+    ASSERT_TRUE(LoadClips(kOpen, err)) << err;
+    Run(1);
+    EXPECT_EQ(leaf_->transform().localPosition(), engine::Vector3(0, 0, 0)) << "a disabled controller poses nothing";
+
+    animator_->SetEnabled(true);
+    Run(1);
+    EXPECT_NEAR(leaf_->transform().localPosition().y, 0.5f, 1e-4f);
+    EXPECT_NEAR(Yaw(), -45, 0.01f);
+    Run(1.5);
+    EXPECT_NEAR(leaf_->transform().localPosition().y, 1, 1e-4f);
+    EXPECT_NEAR(Yaw(), -90, 0.01f);
+
+    // Once the gate is open the clip lets go: whatever moves the leaf next is not overwritten.
+    leaf_->transform().SetLocalPosition({3, 0, 0});
+    Run(0.5);
+    EXPECT_EQ(leaf_->transform().localPosition(), engine::Vector3(3, 0, 0));
+}
+
+TEST_F(AnimationCurves, TheLeafsKinematicColliderGoesWithIt) {
+    // A sliding gate: closed, it stops a ray across the gateway; open, the ray passes.
+    auto* body = leaf_->AddComponent<engine::Rigidbody>();
+    body->isKinematic = true;
+    leaf_->AddComponent<engine::BoxCollider>()->size = {4, 3, 0.3f};
+    std::string err;
+    ASSERT_TRUE(LoadClips(R"([{"name": "Open", "length": 2, "curves": [
+        {"path": "Leaf", "position": [[0, 0, 0, 0], [2, 4.5, 0, 0]]}]}])", err)) << err;
+    auto blocked = [] { return engine::Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10.0f); };
+    Frames(5);
+    EXPECT_TRUE(blocked());
+    animator_->SetEnabled(true);
+    Frames(30);
+    EXPECT_TRUE(blocked()) << "half open, the leaf still covers the middle";
+    Frames(120);
+    EXPECT_FALSE(blocked());
+    EXPECT_TRUE(engine::Physics::Raycast({4.5f, 0, -5}, {0, 0, 1}, 10.0f)) << "the collider is where the leaf went";
+    engine::Physics::Reset();
+}
+
+TEST_F(AnimationCurves, WrapModesDecideThePoseAfterTheEnd) {
+    struct Case {
+        const char* wrap;
+        double at;
+        float y;
+    };
+    for (const Case& c : std::vector<Case>{{"Loop", 2.5, 0.25f}, {"PingPong", 2.5, 0.75f}, {"ClampForever", 2.5, 1}}) {
+        SCOPED_TRACE(c.wrap);
+        leaf_->transform().SetLocalPosition({0, 0, 0});
+        animator_->SetEnabled(false);
+        std::string clips = std::string(R"([{"name": "Open", "length": 2, "wrap": ")") + c.wrap +
+                            R"(", "curves": [{"path": "Leaf", "position": [[0, 0, 0, 0], [2, 0, 1, 0]]}]}])";
+        std::string err;
+        ASSERT_TRUE(LoadClips(clips.c_str(), err)) << err;
+        animator_->Play("Open");
+        animator_->SetEnabled(true);
+        Run(c.at);
+        EXPECT_NEAR(leaf_->transform().localPosition().y, c.y, 1e-4f);
+    }
+}
+
+TEST_F(AnimationCurves, ACloneSwingsItsOwnLeaf) {
+    std::string err;
+    ASSERT_TRUE(LoadClips(kOpen, err)) << err;
+    GameObject* copy = engine::Instantiate(*gate_);
+    copy->GetComponent<Animator>()->SetEnabled(true);
+    Run(2.5);
+    EXPECT_NEAR(copy->transform().Find("Leaf")->localPosition().y, 1, 1e-4f);
+    EXPECT_EQ(leaf_->transform().localPosition(), engine::Vector3(0, 0, 0));
+}
+
+TEST_F(AnimationCurves, BadCurvesSayWhatIsWrongAndAMissingTargetIsOneError) {
+    struct Case {
+        const char* data;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {R"([{"name": "Open", "curves": {"path": "Leaf"}}])", "\"curves\" must be a list"},
+        {R"([{"name": "Open", "curves": [{"path": "Leaf", "scale": []}]}])", "unknown key 'scale'"},
+        {R"([{"name": "Open", "curves": [{"position": [[0, 1, 2]]}]}])", "expected [time, x, y, z]"},
+        {R"([{"name": "Open", "length": 1, "curves": [{"position": [[0, 0, 0, 0], [2, 0, 0, 0]]}]}])", "outside the clip"},
+        {R"([{"name": "Open", "curves": [{"rotation": [[0.5, 0, 0, 0], [0.5, 0, 9, 0]]}]}])", "does not come after"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_FALSE(LoadClips(c.data, err)) << c.data;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << c.data << " -> " << err;
+    }
+
+    GameObject* door = engine::CreateGameObject("Door");
+    auto* a = door->AddComponent<Animator>();
+    AnimationClip clip = Clip("Open", 1);
+    clip.curves.push_back({"Hinge/Leaf", {{0, {0, 0, 0}}, {1, {1, 0, 0}}}, {}});
+    a->clips = {clip};
+    engine::Instantiate(*door);
+    EXPECT_EQ(LogLines("Door", "animates 'Hinge/Leaf'"), 1);
 }
 
 } // namespace

@@ -179,6 +179,27 @@ TEST_F(AppLifecycle, GoingToTheBackgroundLeavesEveryValueInTheDatabaseFileItself
     EXPECT_EQ(StoredInt(file, "totalCoins"), 1300);
 }
 
+TEST_F(AppLifecycle, ABatchOpenWhenTheAppGoesAwayCommitsWhatItHolds) {
+    const testdata::TestDataDir dir("lifecycle-batch");
+    const fs::path file = dir / "prefs.db";
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    {
+        PlayerPrefs::Batch win;
+        PlayerPrefs::SetInt("totalCoins", 1800);
+        PlayerPrefs::SetInt("lastLevelUnlock", 2);
+        // Sent away in the middle of the decision: the system may end the app before the Batch does.
+        Application::EnterBackground();
+        EXPECT_EQ(IntInACopyOfTheFileAlone(file, dir / "away.db", "totalCoins"), 1800);
+        EXPECT_EQ(StoredInt(dir / "away.db", "lastLevelUnlock"), 2);
+        Application::EnterForeground();
+        PlayerPrefs::SetInt("gun3", 1);
+    }
+    EXPECT_FALSE(PlayerPrefs::InBatch());
+    PlayerPrefs::Close();
+    EXPECT_EQ(StoredInt(file, "gun3"), 1);
+    EXPECT_EQ(StoredInt(file, "totalCoins"), 1800);
+}
+
 TEST_F(AppLifecycle, LowMemoryDropsWhatNothingHoldsAndKeepsWhatIsInUse) {
     const testdata::TestDataDir root("lifecycle-assets");
     fs::create_directories(root / "prefabs");

@@ -86,6 +86,22 @@ TEST_F(AudioMixerTest, ClockFollowsSimulatedTimeAndHoldsWhileStalled) {
     EXPECT_DOUBLE_EQ(AudioMixer::Position(v), 72000.0);
 }
 
+// A frame of hours keeps the clock exact but mixes no more than its last second; the voices move on
+// as if they had played it.
+TEST_F(AudioMixerTest, AVeryLongFrameSkipsAllButItsLastSecond) {
+    VoiceParams loop;
+    loop.loop = true;
+    VoiceHandle looping = AudioMixer::Start(Constant(0.1f, 48000), loop, {}, false);
+    VoiceHandle shortOne = AudioMixer::Start(Constant(0.1f, 4800), {}, {}, false);
+    VoiceHandle later = AudioMixer::Start(Constant(0.1f, 48000 * 2), {}, {}, false, 1, 3599.5);
+    AudioMixer::AdvanceSimulated(3600.25);
+    EXPECT_DOUBLE_EQ(AudioSettings::dspTime(), 3600.25);
+    EXPECT_TRUE(AudioMixer::IsPlaying(looping));
+    EXPECT_NEAR(AudioMixer::Position(looping), 0.25 * 48000, 1);
+    EXPECT_FALSE(AudioMixer::IsAlive(shortOne));
+    EXPECT_NEAR(AudioMixer::Position(later), 0.75 * 48000, 1);
+}
+
 TEST_F(AudioMixerTest, NonLoopingVoiceEndsAfterItsLengthOverPitch) {
     struct Case {
         int clipRate;

@@ -1,5 +1,6 @@
 // The automation driver run in-process on script text, plus the program's handling of bad input.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 
@@ -282,6 +283,35 @@ TEST(Automation, PreferencesLiveInTheDataFolderAndSurviveRuns) {
     EXPECT_EQ(r.Last(), "1 passed, 0 failed") << r.text;
     // Without a data folder every run starts empty.
     EXPECT_EQ(RunText("expect prefs.has.coins == false\n").Last(), "1 passed, 0 failed");
+}
+
+// A script's batch is one decision of the game: its writes land when the batch ends, together.
+TEST(Automation, PreferenceBatchesCommitTheirWritesWhenTheyEnd) {
+    const testdata::TestDataDir dir("automation");
+    app::RunOptions options;
+    options.dataDir = dir.path();
+    RunText("set prefs.int.totalCoins 500\n", options);
+    // A second connection holds the write lock: the batch's one commit fails, and none of it lands.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ScriptRun r = RunText(
+        "prefs batch begin\nset prefs.int.gun2 1\nset prefs.int.totalCoins 200\nexpect prefs.int.totalCoins == 200\n"
+        "prefs batch end\nprefs batch end\nprefs batch\n",
+        options);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(r.Has("ok expect prefs.int.totalCoins == 200")) << r.text;
+    EXPECT_TRUE(r.Has("error prefs batch end: no prefs batch has begun")) << r.text;
+    EXPECT_TRUE(r.Has("error prefs batch: usage: prefs fresh, prefs batch begin or prefs batch end")) << r.text;
+    EXPECT_NE(r.text.find("log: PlayerPrefs: could not save 'gun2', save 'totalCoins'"), std::string::npos) << r.text;
+    EXPECT_EQ(RunText("expect prefs.int.totalCoins == 500\nexpect prefs.has.gun2 == false\n", options).Last(),
+              "2 passed, 0 failed");
+
+    // Unlocked, the same batch lands whole; one still open at the end of the script is committed.
+    RunText("prefs batch begin\nset prefs.int.gun2 1\nset prefs.int.totalCoins 200\n", options);
+    EXPECT_EQ(RunText("expect prefs.int.totalCoins == 200\nexpect prefs.int.gun2 == 1\n", options).Last(),
+              "2 passed, 0 failed");
 }
 
 TEST(Automation, KeysTapForOneFrameAndLookAxesLastOneFrame) {

@@ -84,8 +84,8 @@ TEST(InputMapFile, BrokenJsonLeavesOnlyEscapeAsTheBackKey) {
     std::vector<std::string> errors;
     InputMap m = ParseInputMap("{\"buttons\": {", "assets/input.json", errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("assets/input.json: "), std::string::npos);
-    EXPECT_NE(errors[0].find("line 1"), std::string::npos) << errors[0];
+    // File, line and column, as the scene and settings loaders write them.
+    EXPECT_NE(errors[0].find("assets/input.json:1:14: "), std::string::npos) << errors[0];
     EXPECT_TRUE(m.buttons.empty());
     EXPECT_EQ(m.backKeys, std::vector<KeyCode>{KeyCode::Escape});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -199,4 +200,72 @@ TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
     EXPECT_GT(compared, 30);
 }
 
+/// Runs a command and returns its exit status, with its standard error in `err`.
+int RunTool(const std::string& cmd, const fs::path& errFile, std::string& err) {
+    const int status = std::system((cmd + " 2> \"" + errFile.string() + "\"").c_str());
+    err = ReadAll(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string MissionTool() { return "python3 \"" + (kSourceDir / "tools/gen_missions.py").string() + "\""; }
+
+TEST(GamePlayGenerators, TheMissionFixtureScenesReproduceFromTheirLevelFiles) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    const testdata::TestDataDir tmp("missions");
+    const fs::path levels = kSourceDir / "tests/fixtures/triggers/levels";
+    const fs::path committed = kSourceDir / "tests/fixtures/triggers/scenes";
+    std::string err;
+    ASSERT_EQ(RunTool(MissionTool() + " \"" + levels.string() + "\" \"" + (tmp / "scenes").string() + "\"",
+                      tmp / "err.txt", err),
+              0)
+        << err;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(tmp / "scenes")) {
+        const fs::path mine = committed / entry.path().filename();
+        ASSERT_TRUE(fs::exists(mine)) << entry.path().filename() << " is generated but not committed";
+        EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(mine)) << entry.path().filename() << " differs from what the generator writes";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2);
+}
+
+// A level whose objective sources do not add up (and one breaking each other rule): the generator
+// names the file and the item of every problem and writes nothing.
+TEST(GamePlayGenerators, TheLintRefusesLevelsThatBreakTheRulesAndWritesNothing) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    const testdata::TestDataDir tmp("lint");
+    const fs::path bad = kSourceDir / "tests/fixtures/triggers/bad";
+    std::string err;
+    EXPECT_EQ(RunTool(MissionTool() + " \"" + bad.string() + "\" \"" + (tmp / "scenes").string() + "\"",
+                      tmp / "err.txt", err),
+              1);
+    EXPECT_FALSE(fs::exists(tmp / "scenes")) << "a refused scene set writes nothing";
+    const std::vector<std::string> expected = {
+        "BadMilitary/3.json: objective sources: 3 enemies + 1 prisoners + 0 objective props (\"Car\", \"Helicopter\") "
+        "= 4, but the level's total is 5",
+        "BadMilitary/3.json: coverGroups[1] \"Tower\": inactive",
+        "BadMilitary/3.json: volumes[0]: tag \"FinnishPoint\" is not a volume tag the rules know; did you mean "
+        "\"FinishPoint\"?",
+        "BadMilitary/3.json: prisoners[0] \"Pilot\": on the enemy layer 13",
+        "BadMilitary/3.json: coverGroups[0] \"Yard\": enemies[1]: point [20, 0, 40] is inside environment: "
+        "blocks[0] \"Hut\"",
+        "BadMilitary/3.json: patrols \"Hill\"[1]: point [-40, 9, 60] stands on a 65 degree slope",
+        "BadMilitary/12.json: doors[0]: a second fence in scene BadMilitary",
+        "7 problems; no scene written",
+    };
+    for (const std::string& line : expected) EXPECT_NE(err.find(line), std::string::npos) << line << "\nin:\n" << err;
+}
+
+// Every prefab the generators write loads, with no console error.
+TEST_F(GamePlayScene, EveryPrefabLoadsCleanly) {
+    int loaded = 0;
+    for (const auto& entry : fs::directory_iterator(kSourceDir / "assets/prefabs")) {
+        const std::string asset = "prefabs/" + entry.path().filename().string();
+        std::string err;
+        EXPECT_NE(engine::SceneLoader::LoadPrefab(asset, err), nullptr) << asset << ": " << err;
+        ++loaded;
+    }
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_GT(loaded, 25);
+}
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -284,6 +287,43 @@ TEST_F(LevelSelectionControllerTest, IsAComponentTheScenesCanName) {
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->IsA(engine::Behaviour::StaticClass()));
     EXPECT_NE(info->factory, nullptr);
+}
+
+// The scene generator's lint checks level files against its own copy of the catalogue.
+TEST(Catalogue, TheGeneratorsCopyMatchesTheGame) {
+    std::ifstream in(std::string(LONGSHOT_SOURCE_DIR) + "/tools/levels/catalogue.json");
+    ASSERT_TRUE(in) << "tools/levels/catalogue.json";
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    const auto& desert = doc.at("desert");
+    ASSERT_EQ(desert.size(), DesertLevels().size());
+    for (const DesertLevelInfo& level : DesertLevels()) {
+        const nlohmann::json* row = nullptr;
+        for (const auto& r : desert)
+            if (r.at("configuration") == level.configuration) row = &r;
+        ASSERT_NE(row, nullptr) << "configuration " << level.configuration;
+        EXPECT_EQ(row->at("total"), level.total) << level.configuration;
+        EXPECT_EQ(row->at("scene").get<std::string>(), level.scene) << level.configuration;
+        EXPECT_EQ(row->at("objective").get<std::string>(), level.objective) << level.configuration;
+        EXPECT_EQ(row->contains("totalPrisoners"), level.totalPrisoners.has_value()) << level.configuration;
+    }
+    const auto& zombie = doc.at("zombie");
+    ASSERT_EQ(zombie.size(), ZombieLevels().size());
+    for (size_t i = 0; i < zombie.size(); ++i) {
+        const ZombieLevelInfo& level = ZombieLevels()[i];
+        EXPECT_EQ(zombie[i].at("index"), level.index);
+        EXPECT_EQ(zombie[i].at("total"), level.total);
+        EXPECT_EQ(zombie[i].at("environment").get<std::string>(), level.environment);
+        EXPECT_EQ(zombie[i].at("objective").get<std::string>(), level.objective);
+        EXPECT_EQ(zombie[i].at("tutorial").get<bool>(), level.tutorial);
+    }
+    const auto& screen = doc.at("zombieScreenTotals");
+    for (int i = 0; i < 12; ++i) {
+        const std::optional<int> total = ZombieScreenTotal(i);
+        ASSERT_EQ(total.has_value(), static_cast<size_t>(i) < screen.size()) << i;
+        if (total) {
+            EXPECT_EQ(screen[static_cast<size_t>(i)], *total) << i;
+        }
+    }
 }
 
 } // namespace

@@ -173,6 +173,36 @@ TEST_F(EngineTest, NoFixedStepWhileTimeIsStopped) {
     EXPECT_EQ(Entries("FixedUpdate").size(), 50u);  // one second at 0.02 s per step
 }
 
+// However long the frame or large the time scale, a frame runs a bounded number of physics steps
+// and advances game time by at most the maximum delta.
+TEST_F(EngineTest, AFrameAdvancesGameTimeByAtMostTheMaximumDelta) {
+    struct Case {
+        double realDelta;
+        float timeScale;
+        double gameDelta;
+        size_t fixedSteps;
+    };
+    const std::vector<Case> cases = {
+        {1.0 / 60, 1, 1.0 / 60, 0},  // an ordinary frame: the first step is due at 0.02 s
+        {1.0 / 60, 2, 2.0 / 60, 1},
+        {1.0 / 60, 100000, 1.0 / 3, 16},
+        {10000, 1, 1.0 / 3, 16},
+        {1, 0.5f, 1.0 / 6, 8},
+    };
+    GameObject* g = CreateGameObject("g");
+    AddProbe(g, "g");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeScale);
+        Engine::ResetClocks();
+        Time::timeScale = c.timeScale;
+        Journal().clear();
+        Engine::Frame(c.realDelta);
+        EXPECT_NEAR(Time::time, c.gameDelta, 1e-6);
+        EXPECT_EQ(Entries("FixedUpdate").size(), c.fixedSteps);
+    }
+    Time::timeScale = 1;
+}
+
 TEST_F(EngineTest, TriggerAndBehaviourFindingByTagAndPath) {
     GameObject* canvas = CreateGameObject("Canvas");
     GameObject* pause = CreateGameObject("Pause");

@@ -2,11 +2,13 @@
 
 #include "PhysicsTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/Codecs.h"
+#include "platform/engine/LayerCollisions.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Transform.h"
@@ -131,6 +133,58 @@ TEST_F(PhysicsTrigger, StaticCollidersRaiseNoEventsAndIgnoredPairsNone) {
     Physics::IgnoreCollision(*zone->GetComponent<BoxCollider>(), *mover->GetComponent<BoxCollider>(), false);
     Step();
     EXPECT_EQ(zone->calls, (Calls{"Enter:mover"}));
+}
+
+
+// The player's mission trigger: a kinematic body on its own layer whose row meets only the level's
+// volumes. Shells and ragdoll parts falling through it reach no one; the volume sees the player.
+TEST_F(PhysicsTrigger, ALayerRowKeepsSmallBodiesAwayFromThePlayersTrigger) {
+    constexpr int kSensor = 10, kVolume = 11, kShell = 2, kRagdoll = 9;
+    GameObject* rows = World::Get().CreateGameObject("physics");
+    auto* sensorRow = rows->AddComponent<LayerCollisions>();
+    sensorRow->layer = kSensor;
+    sensorRow->collidesWith = {kVolume};
+    sensorRow->Awake();
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(kSensor, kShell));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kSensor, kVolume));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kShell, kVolume)) << "only the row's own layer changes";
+
+    GameObject* player = World::Get().CreateGameObject("player");
+    player->transform().SetPosition({20, 0, 0});
+    GameObject* sensor = World::Get().CreateGameObject("sensor");
+    sensor->layer = kSensor;
+    sensor->transform().SetParent(&player->transform(), false);
+    sensor->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* capsule = sensor->AddComponent<CapsuleCollider>();
+    capsule->isTrigger = true;
+    auto* seen = sensor->AddComponent<TriggerProbe>();
+    TriggerProbe* zone = Zone();
+    zone->gameObject().layer = kVolume;
+
+    player->transform().SetPosition({0, 0, 0});  // the body under the moving player follows it
+    Step(2);
+    EXPECT_EQ(seen->calls, (Calls{"Enter:zone", "Stay:zone"}));
+
+    auto drop = [](const char* name, int layer) {
+        GameObject* g = World::Get().CreateGameObject(name);
+        g->layer = layer;
+        g->transform().SetPosition({0, 3, 0});
+        g->AddComponent<Rigidbody>();
+        g->AddComponent<SphereCollider>()->radius = 0.05f;
+    };
+    drop("shell", kShell);
+    drop("hand", kRagdoll);
+    seen->calls.clear();
+    Step(60);
+    for (const std::string& c : seen->calls) EXPECT_EQ(c, "Stay:zone");
+
+    Destroy(rows);  // the scene that set the row unloads: the layer meets everything again
+    World::Get().FlushDestroyQueue();
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kSensor, kShell));
+    drop("shell2", kShell);
+    seen->calls.clear();
+    Step(60);
+    EXPECT_NE(std::find(seen->calls.begin(), seen->calls.end(), "Enter:shell2"), seen->calls.end());
 }
 
 } // namespace

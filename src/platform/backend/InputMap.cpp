@@ -5,6 +5,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/SceneLoader.h"
 
 namespace backend {
 
@@ -113,10 +114,9 @@ private:
 InputMap ParseInputMap(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
     InputMap map;
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(file + ": " + e.what());
+    std::string err;
+    if (!engine::SceneLoader::ParseJson(text, file, root, err)) {
+        errors.push_back(err);
         return map;
     }
     Reader r(file, errors);

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,12 +143,19 @@ void WriteCapture(const PendingCapture& c) {
     std::string err;
     if (!s.renderer->Capture(w, h, rgba, err)) {
         engine::Debug::LogError("screenshot " + c.file.string() + ": " + err);
+        engine::ScreenCapture::ReportWritten(c.file, false, err);
         return;
     }
     std::error_code ec;
     if (c.file.has_parent_path()) std::filesystem::create_directories(c.file.parent_path(), ec);
-    if (!stbi_write_png(c.file.string().c_str(), w, h, 4, rgba.data(), w * 4))
-        engine::Debug::LogError("screenshot " + c.file.string() + ": cannot write the file");
+    errno = 0;
+    if (!stbi_write_png(c.file.string().c_str(), w, h, 4, rgba.data(), w * 4)) {
+        err = std::string("cannot write the file") + (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
+        engine::Debug::LogError("screenshot " + c.file.string() + ": " + err);
+        engine::ScreenCapture::ReportWritten(c.file, false, err);
+        return;
+    }
+    engine::ScreenCapture::ReportWritten(c.file, true);
 }
 
 void Render() {

@@ -10,6 +10,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 
 namespace engine {
 
@@ -33,6 +34,86 @@ std::unordered_map<std::string, std::shared_ptr<AnimationClip>>& ClipCache() {
     return *cache;
 }
 
+bool ParseKeys(std::vector<TransformKey>& out, const json& j, float length, const std::string& at, std::string& err) {
+    if (!j.is_array()) {
+        err = at + "expected a list of keys [time, x, y, z], got " + j.dump();
+        return false;
+    }
+    out.clear();
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& k = j[i];
+        const std::string where = at + "key " + std::to_string(i) + ": ";
+        if (!k.is_array() || k.size() != 4 ||
+            !std::all_of(k.begin(), k.end(), [](const json& n) { return n.is_number(); })) {
+            err = where + "expected [time, x, y, z], got " + k.dump();
+            return false;
+        }
+        const double t = k[0].get<double>();
+        if (!(t >= 0 && t <= length)) {
+            err = where + "time " + k[0].dump() + " is outside the clip (0 to " + FormatNumber(length) + " s)";
+            return false;
+        }
+        if (!out.empty() && !(t > out.back().time)) {
+            err = where + "time " + k[0].dump() + " does not come after the key before it";
+            return false;
+        }
+        for (int c = 1; c < 4; ++c)
+            if (!std::isfinite(k[c].get<double>())) {
+                err = where + "values must be finite numbers";
+                return false;
+            }
+        out.push_back({static_cast<float>(t), Vector3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>())});
+    }
+    return true;
+}
+
+bool ParseCurves(AnimationClip& v, const json& j, const std::string& at, std::string& err) {
+    if (!j.is_array()) {
+        err = at + "\"curves\" must be a list of {\"path\", \"position\", \"rotation\"}";
+        return false;
+    }
+    v.curves.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& c = j[i];
+        const std::string where = at + "curve " + std::to_string(i) + ": ";
+        if (!c.is_object()) {
+            err = where + "expected {\"path\", \"position\", \"rotation\"}, got " + c.dump();
+            return false;
+        }
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (it.key() != "path" && it.key() != "position" && it.key() != "rotation") {
+                err = where + "unknown key '" + it.key() + "'";
+                return false;
+            }
+        TransformCurve& curve = v.curves[i];
+        curve.path.clear();
+        if (c.contains("path")) {
+            if (!c["path"].is_string()) {
+                err = where + "\"path\" must be a string, got " + c["path"].dump();
+                return false;
+            }
+            curve.path = c["path"].get<std::string>();
+        }
+        if (c.contains("position") && !ParseKeys(curve.position, c["position"], v.length, where + "position ", err))
+            return false;
+        if (c.contains("rotation") && !ParseKeys(curve.rotation, c["rotation"], v.length, where + "rotation ", err))
+            return false;
+    }
+    return true;
+}
+
+/// The value of a curve's keys at t (keys in time order, at least one).
+template <class Lerp>
+auto KeyAt(const std::vector<TransformKey>& keys, float t, Lerp lerp) {
+    if (t <= keys.front().time || keys.size() == 1) return lerp(keys.front().value, keys.front().value, 0.0f);
+    if (t >= keys.back().time) return lerp(keys.back().value, keys.back().value, 0.0f);
+    size_t k = 1;
+    while (keys[k].time < t) ++k;
+    const TransformKey& a = keys[k - 1];
+    const TransformKey& b = keys[k];
+    return lerp(a.value, b.value, (t - a.time) / (b.time - a.time));
+}
+
 /// One clip object; events only where their targets can be resolved (scene and prefab data).
 bool ParseClip(AnimationClip& v, const json& j, LoadContext* ctx, std::string& err) {
     if (!j.is_object()) {
@@ -41,7 +122,7 @@ bool ParseClip(AnimationClip& v, const json& j, LoadContext* ctx, std::string& e
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
-        if (k != "name" && k != "length" && k != "wrap" && k != "events") {
+        if (k != "name" && k != "length" && k != "wrap" && k != "events" && k != "curves") {
             err = "unknown clip key '" + k + "'";
             return false;
         }
@@ -66,6 +147,8 @@ bool ParseClip(AnimationClip& v, const json& j, LoadContext* ctx, std::string& e
         err = at + "\"wrap\": " + err;
         return false;
     }
+    v.curves.clear();
+    if (j.contains("curves") && !ParseCurves(v, j["curves"], at, err)) return false;
     v.events.clear();
     if (!j.contains("events")) return true;
     if (!ctx) {
@@ -128,6 +211,26 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(const std::string& asset
 
 void AnimationClip::ClearCache() { ClipCache().clear(); }
 
+void AnimationClip::Sample(Transform& root, float time) const {
+    const float t = Mathf::Clamp(time, 0.0f, length);
+    for (const TransformCurve& c : curves) {
+        Transform* target = c.path.empty() ? &root : root.Find(c.path);
+        if (!target) continue;
+        if (!c.position.empty())
+            target->SetLocalPosition(KeyAt(c.position, t, [](Vector3 a, Vector3 b, float f) { return Vector3::Lerp(a, b, f); }));
+        if (!c.rotation.empty())
+            target->SetLocalRotation(KeyAt(c.rotation, t, [](Vector3 a, Vector3 b, float f) {
+                return Quaternion::Slerp(Quaternion::Euler(a.x, a.y, a.z), Quaternion::Euler(b.x, b.y, b.z), f);
+            }));
+    }
+}
+
+const std::string* AnimationClip::MissingCurveTarget(const Transform& root) const {
+    for (const TransformCurve& c : curves)
+        if (!c.path.empty() && !root.Find(c.path)) return &c.path;
+    return nullptr;
+}
+
 int AnimationClip::ReleaseUnused() {
     return static_cast<int>(std::erase_if(ClipCache(), [](const auto& entry) { return entry.second.use_count() == 1; }));
 }
@@ -151,6 +254,7 @@ void Codec<AnimationClip>::Copy(AnimationClip& d, const AnimationClip& s, const 
     d.name = s.name;
     d.length = s.length;
     d.wrapMode = s.wrapMode;
+    d.curves = s.curves;
     d.assetPath = s.assetPath;
     d.events.resize(s.events.size());
     for (size_t i = 0; i < s.events.size(); ++i) {

@@ -1,12 +1,18 @@
 #pragma once
 // Legacy clip animation: an Animation component holds named clips, one playback state per clip,
-// and advances the playing states by game time. Clips carry timing and events only, no curves:
-// the rules read clip times, ends and events, never poses, so headless runs need nothing more
-// (the windowed renderer may later pose models from the same states).
+// and advances the playing states by game time. The rules read clip times, ends and events; the
+// Animation component poses nothing. A clip may also carry transform curves (local position and
+// rotation keys of the object or its children), which the Animator plays for its states: doors and
+// gates that swing or slide, their colliders with them.
 //
 // A clip in data:  {"name": "walk", "length": 1.0, "wrap": "Loop",
 //                   "events": [{"time": 0.5, "event": [{"target": "", "component": "EnemyAi", "operation": "Attack"}]}]}
 // or an asset path ("animations/walk.json", the same object without events).
+// Curves:          "curves": [{"path": "Leaf", "position": [[0, 0, 0, 0], [1.5, 0, 0, 3]],
+//                              "rotation": [[0, 0, 0, 0], [1.5, 0, -90, 0]]}]
+// Each key is [time, x, y, z]: a local position, or local Euler angles in degrees; keys in time
+// order within the clip. Between keys positions are interpolated linearly and rotations along the
+// shorter arc, so a swing of more than 180 degrees needs a key between.
 //
 // Time rules (every wrap mode keeps `time` within [0, length]):
 // - Once: playback stops at either end (IsPlaying false) and the time goes back to 0.
@@ -22,8 +28,11 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
 
 namespace engine {
+
+class Transform;
 
 enum class WrapMode { Once, Loop, PingPong, ClampForever };
 /// Which other clips a Play or CrossFade stops.
@@ -34,12 +43,32 @@ struct AnimationEvent {
     Event event;
 };
 
+/// One key of a transform curve: a local position, or local Euler angles (degrees).
+struct TransformKey {
+    float time = 0;
+    Vector3 value;
+};
+
+/// Keys for one object of the animated tree.
+struct TransformCurve {
+    std::string path;                    // below the animated object ("Leaf", "Frame/Leaf"); "" is the object
+    std::vector<TransformKey> position;  // local position; empty leaves it alone
+    std::vector<TransformKey> rotation;  // local Euler angles; empty leaves it alone
+};
+
 struct AnimationClip {
     std::string name;
     float length = 1;  // seconds; 0 is allowed (ends at once)
     WrapMode wrapMode = WrapMode::Once;
     std::vector<AnimationEvent> events;  // in time order once loaded
+    std::vector<TransformCurve> curves;  // poses the Animator applies; none for timing-only clips
     std::string assetPath;               // empty for clips described in scene data
+
+    /// Poses the tree under root at `time` seconds (clamped to the clip). Curves whose path names
+    /// no object are skipped; MissingCurveTarget finds them.
+    void Sample(Transform& root, float time) const;
+    /// The path of the first curve that names no object under root, or null when all resolve.
+    const std::string* MissingCurveTarget(const Transform& root) const;
 
     /// A clip file under the assets folder ({"name", "length", "wrap"}), read once per path.
     /// On bad input logs an error naming the file, sets err and returns null.

@@ -1,6 +1,7 @@
 #include "platform/engine/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Debug.h"
@@ -12,6 +13,7 @@ ENGINE_REGISTER(Animator) {
     c.field("defaultState", &Animator::defaultState, "\"\"; entered on enable")
         .field("states", &Animator::states, "[]; state names Play accepts, empty for any")
         .field("speed", &Animator::speed, "1; state time per second")
+        .field("clips", &Animator::clips, "[]; clips with transform curves, played by the state of their name")
         .property<std::string>(
             "currentState", [](const Animator& a) { return a.currentState(); },
             [](Animator& a, const std::string& s) {
@@ -30,12 +32,54 @@ const char* KindName(int k) {
 }
 } // namespace
 
+void Animator::Awake() {
+    for (const AnimationClip& c : clips) {
+        if (!states.empty() && std::find(states.begin(), states.end(), c.name) == states.end())
+            Debug::LogError("Animator on " + gameObject().path() + ": clip '" + c.name + "' is no state of it");
+        if (const std::string* path = c.MissingCurveTarget(transform()))
+            Debug::LogError("Animator on " + gameObject().path() + ": clip '" + c.name + "' animates '" + *path +
+                            "', which is not below it; that curve is skipped");
+    }
+}
+
 void Animator::OnEnable() {
     if (current_.empty() && !defaultState.empty()) Play(defaultState);
 }
 
 void Animator::Update() {
-    if (!current_.empty()) stateTime_ += Time::deltaTime * speed;
+    if (current_.empty()) return;
+    stateTime_ += Time::deltaTime * speed;
+    if (posing_) Pose();
+}
+
+const AnimationClip* Animator::currentClip() const {
+    return clip_ >= 0 && static_cast<size_t>(clip_) < clips.size() ? &clips[static_cast<size_t>(clip_)] : nullptr;
+}
+
+void Animator::Pose() {
+    const AnimationClip* c = currentClip();
+    if (!c || c->curves.empty()) {
+        posing_ = false;
+        return;
+    }
+    const float len = c->length;
+    float t = stateTime_;
+    switch (c->wrapMode) {
+    case WrapMode::Once:
+    case WrapMode::ClampForever:
+        if (t >= len) posing_ = false;  // this pose is the last
+        break;
+    case WrapMode::Loop:
+        t = len > 0 ? std::fmod(std::max(t, 0.0f), len) : 0.0f;
+        break;
+    case WrapMode::PingPong:
+        if (len > 0) {
+            t = std::fmod(std::max(t, 0.0f), 2 * len);
+            if (t > len) t = 2 * len - t;
+        }
+        break;
+    }
+    c->Sample(transform(), t);
 }
 
 bool Animator::Play(std::string_view stateName) {
@@ -45,6 +89,14 @@ bool Animator::Play(std::string_view stateName) {
     }
     current_ = std::string(stateName);
     stateTime_ = 0;
+    clip_ = -1;
+    for (size_t i = 0; i < clips.size(); ++i)
+        if (clips[i].name == stateName) {
+            clip_ = static_cast<int>(i);
+            break;
+        }
+    posing_ = clip_ >= 0;
+    if (posing_) Pose();
     return true;
 }
 

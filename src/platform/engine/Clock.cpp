@@ -113,6 +113,13 @@ void Clock::SetLocalTime(int hour, int minute, int second) {
 
 void Clock::Reset() { started = false; }
 
+void Clock::StartAt(double utcSecondsSinceEpoch, double zoneOffsetSeconds) {
+    started = true;
+    utcAtAnchor = utcSecondsSinceEpoch;
+    anchorRealtime = Time::realtimeAsDouble;
+    zoneOffset = zoneOffsetSeconds;
+}
+
 std::string Clock::FormatUtc(const WallTime& t) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);

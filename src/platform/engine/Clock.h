@@ -1,6 +1,6 @@
 #pragma once
-// The UTC and local wall clocks as the game reads them. They start at the machine's clock (or a
-// value set by the automation driver) and advance with the frames' real deltas
+// The UTC and local wall clocks as the game reads them. They start at the machine's clock (or at
+// a fixed reading, or a value set by the automation driver) and advance with the frames' real deltas
 // (Time::realtimeAsDouble), headless and windowed alike, so a headless run never reads the system
 // clock after start-up and a set clock stays set.
 #include <string>
@@ -26,6 +26,9 @@ public:
     static void SetLocalTime(int hour, int minute, int second);
     /// Back to the machine's clock, anchored at the current Time::realtimeAsDouble.
     static void Reset();
+    /// Starts the clocks at a fixed UTC reading (anchored at the current Time::realtimeAsDouble),
+    /// with the local clock that many seconds ahead of UTC: runs that must repeat byte for byte.
+    static void StartAt(double utcSecondsSinceEpoch, double zoneOffsetSeconds);
 
     /// "YYYY-MM-DDTHH:MM:SS"
     static std::string FormatUtc(const WallTime& t);

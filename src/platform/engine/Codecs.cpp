@@ -120,7 +120,7 @@ bool ArgFromJson(const json& j, ArgKind want, Value& out, LoadContext& ctx, std:
         out = j.get<bool>();
         return true;
     case ArgKind::Int:
-        if (!j.is_number_integer()) break;
+        if (!j.is_number_integer() || j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX) break;
         out = j.get<int>();
         return true;
     case ArgKind::Float:

@@ -71,7 +71,7 @@ struct Codec<bool> {
     static std::string TypeName() { return "bool"; }
     static bool FromJson(bool& v, const json& j, LoadContext&, std::string& err) {
         if (j.is_boolean()) { v = j.get<bool>(); return true; }
-        if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) { v = j.get<int>() == 1; return true; }
+        if (j.is_number_integer() && (j.get<long long>() == 0 || j.get<long long>() == 1)) { v = j.get<long long>() == 1; return true; }
         err = "expected true or false, got " + j.dump();
         return false;
     }
@@ -99,7 +99,17 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
             v = static_cast<T>(x);
             return true;
         }
-        if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) { v = static_cast<T>(j.get<double>()); return true; }
+        if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
+            // Casting a double the type cannot hold is undefined: 1e30 is out of range, not a number.
+            const double d = j.get<double>();
+            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0) {
+                err = j.dump() + " is out of range";
+                return false;
+            }
+            v = static_cast<T>(d);
+            return true;
+        }
         err = "expected a whole number, got " + j.dump();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Input.h"
 #include "platform/engine/Physics.h"
@@ -47,7 +48,9 @@ void Engine::Frame(double realDelta) {
     // 2. Time.
     realDelta = std::max(0.0, realDelta);
     const double scale = std::max(0.0f, Time::timeScale);
-    const double gameDelta = std::min(realDelta, maximumDeltaTime) * scale;
+    // The cap holds after scaling too: a huge time scale must not ask for thousands of physics
+    // steps in one frame.
+    const double gameDelta = std::min(std::min(realDelta, maximumDeltaTime) * scale, maximumDeltaTime);
     Time::unscaledDeltaTime = static_cast<float>(realDelta);
     Time::realtimeAsDouble += realDelta;
     Time::realtimeSinceStartup = static_cast<float>(Time::realtimeAsDouble);
@@ -59,10 +62,16 @@ void Engine::Frame(double realDelta) {
     Time::smoothDeltaTime = Time::frameCount <= 1 ? frameDelta : Time::smoothDeltaTime + (frameDelta - Time::smoothDeltaTime) * 0.2f;
 
     // 3. Fixed steps; none while time is stopped.
-    if (scale > 0) {
+    const double step = Time::fixedDeltaTime;
+    if (scale > 0 && step > 0) {
         fixedAccumulator += gameDelta;
-        const double step = Time::fixedDeltaTime;
+        // Whatever a frame owes beyond its maximum delta is dropped, never carried into the next.
+        int stepsLeft = static_cast<int>(std::ceil(maximumDeltaTime / step)) + 1;
         while (fixedAccumulator >= step - 1e-9) {
+            if (stepsLeft-- == 0) {
+                fixedAccumulator = 0;
+                break;
+            }
             fixedAccumulator -= step;
             Time::inFixedTimeStep = true;
             Time::deltaTime = Time::fixedDeltaTime;

@@ -23,7 +23,8 @@ public:
     static void Quit();
     static bool quitRequested();
     static void RequestQuit();
-    /// The most a single frame may advance game time (a stalled window must not burst physics).
+    /// The most a single frame may advance game time, whatever the time scale (a stalled window or
+    /// a huge time scale must not burst physics).
     static inline double maximumDeltaTime = 1.0 / 3.0;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // Saved preferences: typed values by name (int32, float, string) in one process-wide store.
 // Backed by one SQLite database (WAL journal, synchronous FULL); every Set and Delete is its own
-// committed transaction, so a value is durable the moment the call returns. Reads come from an
-// in-memory copy and never touch the database. Until Open (and after Close) the store lives in
-// memory only, so code that uses it needs no file in tests.
+// committed transaction, so a value is durable the moment the call returns, except inside a Batch,
+// whose writes commit together when it ends. Reads come from an in-memory copy and never touch the
+// database. Until Open (and after Close) the store lives in memory only, so code that uses it needs
+// no file in tests.
 //
 // Main thread only: nothing here locks.
 #include <cstdint>
@@ -16,9 +17,12 @@ namespace engine {
 class PlayerPrefs {
 public:
     /// Opens file (creating its folders) and loads it, replacing whatever the store held. A file that
-    /// cannot be opened, is not a database or is corrupt is moved aside to "<file>.corrupt-<N>" with an
-    /// error in the log, and a fresh database is started. False if no database could be had at all;
-    /// the store then runs in memory.
+    /// is not a database, is corrupt or is someone else's database is moved aside to
+    /// "<file>.corrupt-<N>" and a fresh database is started with every entry that still reads carried
+    /// over; the log says how many were lost. A file that cannot be opened (permissions, a lock, a
+    /// folder in its place) or written is left exactly as it is: its values are loaded when they can
+    /// be read, and nothing is saved this session. False when no database is open; the store then
+    /// runs in memory.
     static bool Open(const std::filesystem::path& file);
     /// Open(UserData::DataDir() / "prefs.db").
     static bool OpenDefault();
@@ -34,6 +38,7 @@ public:
     static std::string GetString(std::string_view key, std::string defaultValue = {});
 
     /// Replaces the key whatever type it held. A failed write is logged; the value is kept in memory.
+    /// Inside a Batch the write joins the batch's transaction.
     static void SetInt(std::string_view key, int32_t value);
     /// Reads back as exactly the same float (NaN payloads and -0 included).
     static void SetFloat(std::string_view key, float value);
@@ -46,10 +51,26 @@ public:
     /// Nothing to do: every Set is already committed.
     static void Save() {}
     /// Called before the app may be stopped without warning (it goes to the background): every
-    /// Set is committed already, and this also folds the journal into the database file, so that
-    /// the file alone (a backup the system copies while the app sleeps) holds every value. False,
-    /// with a console line, when the fold fails; the values are still safe in the journal.
+    /// Set is committed already, except inside a Batch, whose writes so far commit now; and this
+    /// also folds the journal into the database file, so that the file alone (a backup the system
+    /// copies while the app sleeps) holds every value. False, with a console line, when the fold
+    /// fails; the values are still safe in the journal.
     static bool Flush();
+
+    /// The writes of one decision (a win's coins and unlock, a purchase's coins and rifle) commit
+    /// together or not at all. Every Set and Delete made while at least one Batch is alive joins one
+    /// transaction, committed when the outermost Batch ends. Reads see the new values at once. A
+    /// failed commit is logged and writes nothing; the values stay in memory for the session, as for
+    /// a failed write. Closing the store inside a Batch drops its unsaved writes.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+    /// A Batch is alive.
+    static bool InBatch();
 };
 
 } // namespace engine

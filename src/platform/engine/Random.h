@@ -80,7 +80,12 @@ private:
 /// The engine's shared stream, seeded 1 at start, as the game's code calls it (Random::Range(0, 3)).
 class Random {
 public:
-    static void InitState(uint32_t seed) { source_.InitState(seed); }
+    static void InitState(uint32_t seed) {
+        seed_ = seed;
+        source_.InitState(seed);
+    }
+    /// The seed of the last InitState: the run's seed, from which subsystems seed their own streams.
+    static uint32_t seed() { return seed_; }
     static RandomSource::State GetState() { return source_.state(); }
     static void SetState(const RandomSource::State& st) { source_.setState(st); }
     static RandomSource& source() { return source_; }
@@ -97,6 +102,7 @@ public:
 private:
     // Constant-initialised, so static initialisers of other files may already draw from it.
     static inline RandomSource source_{1};
+    static inline uint32_t seed_ = 1;
 };
 
 } // namespace engine

@@ -66,12 +66,15 @@ std::filesystem::path Assets::InstalledRoot() {
 const std::filesystem::path& Assets::Root() {
     auto& root = RootStore();
     if (root.empty()) {
+        // Never throws: a working folder or data folder that cannot be read is only not the root.
+        std::error_code ec;
         const auto installed = InstalledRoot();
         if (const char* env = std::getenv("LONGSHOT_ASSETS"); env && *env) root = env;
-        else if (std::filesystem::exists("assets/scenes")) root = std::filesystem::absolute("assets");
-        else if (!installed.empty() && std::filesystem::exists(installed / "scenes")) root = installed;
+        else if (std::filesystem::exists("assets/scenes", ec)) root = std::filesystem::absolute("assets", ec);
+        else if (!installed.empty() && std::filesystem::exists(installed / "scenes", ec)) root = installed;
         else if (InBuildTree(ProgramDir()) || installed.empty()) root = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets";
         else root = installed;
+        if (root.empty()) root = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets";
     }
     return root;
 }
@@ -93,29 +96,78 @@ std::optional<std::string> Assets::ReadText(const std::filesystem::path& file, s
 
 // ---- JSON files ------------------------------------------------------------------------------
 
-bool SceneLoader::ReadJson(const std::string& file, json& out, std::string& err) {
-    auto text = Assets::ReadText(file, err);
-    if (!text) return false;
-    try {
-        out = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i < e.byte && i < text->size(); ++i) {
-            if ((*text)[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
+namespace {
+// "file:line:col: " of a byte offset into text.
+std::string Where(const std::string& file, std::string_view text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
         }
+    }
+    return file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
+}
+
+// Where the text first opens more than `limit` arrays and objects at once; npos when it never does.
+size_t TooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+} // namespace
+
+bool SceneLoader::ParseJson(std::string_view text, const std::string& file, json& out, std::string& err) {
+    if (size_t at = TooDeepAt(text, kMaxJsonDepth); at != std::string_view::npos) {
+        err = Where(file, text, at) + "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
         std::string what = e.what();
         auto pos = what.find("syntax error");
-        err = file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-              (pos == std::string::npos ? what : what.substr(pos));
+        err = Where(file, text, e.byte) + (pos == std::string::npos ? what : what.substr(pos));
+        return false;
+    } catch (const json::out_of_range& e) {
+        // "number overflow parsing '1e309'": the library gives no offset, so find the number.
+        std::string what = e.what();
+        const size_t open = what.find('\''), close = what.rfind('\'');
+        if (open != std::string::npos && close > open + 1) {
+            const std::string number = what.substr(open + 1, close - open - 1);
+            const size_t at = text.find(number);
+            err = (at == std::string_view::npos ? file + ": " : Where(file, text, at)) + "number out of range: " + number;
+        } else {
+            err = file + ": " + what;
+        }
+        return false;
+    } catch (const json::exception& e) {
+        err = file + ": " + e.what();
         return false;
     }
     return true;
+}
+
+bool SceneLoader::ReadJson(const std::string& file, json& out, std::string& err) {
+    auto text = Assets::ReadText(file, err);
+    if (!text) return false;
+    return ParseJson(*text, file, out, err);
 }
 
 // ---- load context ----------------------------------------------------------------------------
@@ -168,7 +220,7 @@ bool ApplyObjectHeader(GameObject& g, const json& j, LoadContext& ctx, std::stri
         g.tag = j["tag"].get<std::string>();
     }
     if (j.contains("layer")) {
-        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        if (!j["layer"].is_number_integer() || j["layer"].get<long long>() < 0 || j["layer"].get<long long>() > 31)
             return fail("layer", "expected a whole number 0..31, got " + j["layer"].dump());
         g.layer = j["layer"].get<int>();
     }
@@ -402,12 +454,18 @@ bool SceneLoader::BuildScene(const json& doc, const std::string& file, std::vect
         roots.clear();
         return false;
     };
-    for (const json& oj : doc["objects"]) {
-        GameObject* g = BuildObject(oj, ctx, "", err);
-        if (!g) return cleanup();
-        roots.push_back(g);
+    try {
+        for (const json& oj : doc["objects"]) {
+            GameObject* g = BuildObject(oj, ctx, "", err);
+            if (!g) return cleanup();
+            roots.push_back(g);
+        }
+        if (!ResolveRefs(ctx, roots, false, err)) return cleanup();
+    } catch (const json::exception& e) {
+        // A loader step that read a value without checking its kind: still the file's fault.
+        err = ctx.Where() + ": " + e.what();
+        return cleanup();
     }
-    if (!ResolveRefs(ctx, roots, false, err)) return cleanup();
     return true;
 }
 
@@ -445,9 +503,16 @@ GameObject* SceneLoader::LoadPrefab(const std::string& assetPath, std::string& e
     stack.push_back(assetPath);
     LoadContext ctx;
     ctx.file = file;
-    GameObject* g = BuildObject(doc, ctx, "", err);
-    if (g && !ResolveRefs(ctx, {g}, true, err)) {
-        World::Get().DestroyImmediate(g);
+    GameObject* g = nullptr;
+    try {
+        g = BuildObject(doc, ctx, "", err);
+        if (g && !ResolveRefs(ctx, {g}, true, err)) {
+            World::Get().DestroyImmediate(g);
+            g = nullptr;
+        }
+    } catch (const json::exception& e) {
+        err = ctx.Where() + ": " + e.what();
+        if (g) World::Get().DestroyImmediate(g);
         g = nullptr;
     }
     stack.pop_back();

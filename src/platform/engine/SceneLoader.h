@@ -15,6 +15,7 @@
 // itself, "Body/Head" a child); {"asset": "prefabs/x.json"} names a prefab template.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -43,6 +44,11 @@ public:
     static int CachedPrefabCount();
     /// Reads and parses a JSON file with line/column errors.
     static bool ReadJson(const std::string& file, nlohmann::json& out, std::string& err);
+    /// Parses JSON text read from file. Every failure is an err naming the file (and the line and
+    /// column where known), never an exception: bad syntax, a number out of range, or nesting deeper
+    /// than kMaxJsonDepth (which no data file needs, and which would run the loaders out of stack).
+    static bool ParseJson(std::string_view text, const std::string& file, nlohmann::json& out, std::string& err);
+    static constexpr int kMaxJsonDepth = 200;
     /// Builds one object tree from JSON, detached; refs are added to ctx.
     static GameObject* BuildObject(const nlohmann::json& j, LoadContext& ctx, const std::string& parentPath,
                                    std::string& err);

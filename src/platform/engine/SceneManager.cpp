@@ -28,7 +28,8 @@ int nextListener = 1;
 
 // One build.json: {"scenes": ["Name", ...]}; names already listed are skipped.
 void ReadBuildFile(const std::filesystem::path& file) {
-    if (!std::filesystem::exists(file)) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
     nlohmann::json doc;
     std::string err;
     if (!SceneLoader::ReadJson(file.string(), doc, err)) {
@@ -84,10 +85,12 @@ bool Activate(const std::string& name, const std::string& file, std::string& err
 std::string SceneManager::FindSceneFile(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) return "";
     std::string fileName = std::string(name) + ".json";
+    // A name the system refuses (too long for a file name) is simply no scene.
+    std::error_code ec;
     for (auto& dir : Assets::SceneFolders())
-        if (std::filesystem::exists(dir / fileName)) return (dir / fileName).string();
+        if (std::filesystem::is_regular_file(dir / fileName, ec)) return (dir / fileName).string();
     auto f = Assets::Root() / "scenes" / fileName;
-    return std::filesystem::exists(f) ? f.string() : "";
+    return std::filesystem::is_regular_file(f, ec) ? f.string() : "";
 }
 
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(BuildList().size()); }

@@ -9,6 +9,8 @@ struct State {
     ScreenCapture::Handler handler;
     ScreenCapture::LastRequest last;
     int count = 0;
+    ScreenCapture::Written written;
+    int writtenCount = 0;
 };
 State& S() {
     static State s;
@@ -25,6 +27,14 @@ bool ScreenCapture::Request(const std::filesystem::path& file, int superSize) {
     return true;
 }
 
+void ScreenCapture::ReportWritten(const std::filesystem::path& file, bool ok, std::string error) {
+    State& s = S();
+    s.written = {file, ok, std::move(error)};
+    ++s.writtenCount;
+}
+const ScreenCapture::Written& ScreenCapture::lastWritten() { return S().written; }
+int ScreenCapture::writtenCount() { return S().writtenCount; }
+
 void ScreenCapture::SetHandler(Handler handler) { S().handler = std::move(handler); }
 const ScreenCapture::LastRequest& ScreenCapture::last() { return S().last; }
 int ScreenCapture::requestCount() { return S().count; }
@@ -33,6 +43,8 @@ void ScreenCapture::Reset() {
     State& s = S();
     s.last = {};
     s.count = 0;
+    s.written = {};
+    s.writtenCount = 0;
     s.handler = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // a request writes nothing there (it is still counted and remembered for checks). Main thread only.
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace engine {
 
@@ -21,6 +22,17 @@ public:
         std::filesystem::path file;
         int superSize = 0;
     };
+    /// What the backend reports once it has tried to write a requested file.
+    struct Written {
+        std::filesystem::path file;
+        bool ok = false;
+        std::string error;  // why it was not written
+    };
+    static void ReportWritten(const std::filesystem::path& file, bool ok, std::string error = {});
+    static const Written& lastWritten();
+    /// Reports since Reset.
+    static int writtenCount();
+
     /// The latest request and how many there were since Reset (headless checks).
     static const LastRequest& last();
     static int requestCount();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Codecs.h"
 #include "platform/kit/GameSlots.h"
+#include "platform/kit/NpcBrain.h"
 
 namespace kit {
 
@@ -18,12 +19,14 @@ ENGINE_REGISTER(CharacterHealth) {
         .field("ragdoll", &CharacterHealth::ragdoll, "null; run-time state");
 }
 
-// The kind and the from-player flag are for the NPC brain's reactions; nothing reads them yet.
 void CharacterHealth::TakeDamage(const Damage& damage) {
     if (dead || !(damage.amount > 0)) return;
     lastAttacker = damage.source;
     hitPoints -= damage.amount;
-    if (hitPoints > 0) return;
+    if (hitPoints > 0) {
+        if (NpcBrain* brain = GetComponent<NpcBrain>()) brain->OnHurt(damage);
+        return;
+    }
     hitPoints = 0;
     // With no source position the attack came from nowhere: no push away from anything.
     const engine::Vector3 from = damage.hasSourcePosition ? damage.sourcePosition : transform().position();
@@ -35,6 +38,7 @@ void CharacterHealth::Die(engine::Vector3 attackDir, engine::Vector3 attackerPos
     dead = true;
     if (GameSlots::characterDeath) GameSlots::characterDeath(*this);
     onDeath.Invoke();
+    if (NpcBrain* brain = GetComponent<NpcBrain>()) brain->OnDeath(attackerPos);
 
     engine::Vector3 push = bodyForce;
     if (push == engine::Vector3::zero()) {

@@ -1,7 +1,8 @@
 #pragma once
-// The health of a kit character (an NPC enemy). Death comes once, when hit points reach 0: the
-// game's characterDeath slot first, then onDeath (the NPC brain's hook), then the body swap to the
-// ragdoll (or, without one, the character is deactivated), then the characterDeathDone slot.
+// The health of a kit character (an NPC enemy). A hit it survives goes to its NpcBrain (flinch,
+// alarm). Death comes once, when hit points reach 0: the game's characterDeath slot first, then
+// onDeath and the NpcBrain's end, then the body swap to the ragdoll (or, without one, the
+// character is deactivated), then the characterDeathDone slot.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"

@@ -20,6 +20,9 @@ public:
     float zoomFOVDz = 53;         // degrees, scope up while dead-zone aiming
     float zoomSensitivity = 0.3f; // look sensitivity scale while the scope is up
 
+    // What the kit's NPCs hear.
+    float shotNoise = 60;  // m a gun shot is heard; 0: silent
+
     // Ejected shells.
     float shellRotateUp = 0.25f;
     float shellRotateSide = 0.25f;
@@ -33,6 +36,12 @@ public:
     virtual void CancelWeaponPull() = 0;
     /// Asked by the motor while sprinting: true when a reload should start and end the sprint.
     virtual bool CheckForReload() = 0;
+    /// Adds spare rounds from a pick-up, up to what the weapon can carry; returns the rounds taken.
+    /// A weapon without spare rounds takes none.
+    virtual int GiveAmmo(int rounds) {
+        (void)rounds;
+        return 0;
+    }
 };
 
 } // namespace kit

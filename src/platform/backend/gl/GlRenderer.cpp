@@ -392,7 +392,9 @@ struct GlRenderer::Impl {
             auto font = std::make_unique<Font>();
             std::string err;
             std::filesystem::path file = engine::Assets::Resolve(path);
-            if (assetPath.empty() && !std::filesystem::exists(file) && std::filesystem::exists(kSystemFont)) file = kSystemFont;
+            std::error_code ec;
+            if (assetPath.empty() && !std::filesystem::exists(file, ec) && std::filesystem::exists(kSystemFont, ec))
+                file = kSystemFont;
             if (!font->Load(file, err)) {
                 engine::Debug::LogError("font " + path + " (" + user + "): " + err + "; its text is not drawn");
                 font.reset();

@@ -19,6 +19,7 @@ namespace {
 constexpr int64_t kAsSoonAsPossible = std::numeric_limits<int64_t>::min();
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 constexpr int kScratchFrames = 1024;
+constexpr double kMaxMixedSeconds = 1.0;
 
 enum class VoiceState : uint8_t { Free, Playing, Paused, Ended };
 
@@ -169,6 +170,47 @@ void MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
         }
     }
     if (endsHere) v.state = VoiceState::Ended;
+}
+
+// What MixVoice does to a voice's schedule and position over `frames`, without producing samples.
+void SkipVoice(State& s, Voice& v, int64_t frames) {
+    if (s.listenerPaused && !v.params.ignoreListenerPause) return;
+    const int64_t t0 = s.clock;
+    int64_t first = v.started || v.startFrame == kAsSoonAsPossible ? 0 : std::max<int64_t>(0, v.startFrame - t0);
+    if (first >= frames) return;
+    int64_t last = frames;
+    bool endsHere = false;
+    if (v.endFrame != kNever && v.endFrame - t0 <= frames) {
+        last = v.endFrame - t0;
+        endsHere = true;
+        if (last <= first) {
+            v.state = VoiceState::Ended;
+            return;
+        }
+    }
+    if (!v.started) {
+        v.started = true;
+        v.startFrame = t0 + first;
+    }
+    const double step = static_cast<double>(std::clamp(v.params.pitch, 0.0f, 3.0f)) * v.clipRate / s.rate;
+    const double length = static_cast<double>(v.frames);
+    v.position += step * static_cast<double>(last - first);
+    if (v.position >= length) {
+        if (!v.params.loop) {
+            v.state = VoiceState::Ended;
+            return;
+        }
+        v.position = std::fmod(v.position, length);
+    }
+    if (endsHere) v.state = VoiceState::Ended;
+}
+
+void SkipLocked(State& s, int64_t frames) {
+    if (s.stalled || frames <= 0) return;
+    for (Voice& v : s.voices)
+        if (v.state == VoiceState::Playing) SkipVoice(s, v, frames);
+    s.clock += frames;
+    s.dspTime.store(static_cast<double>(s.clock) / s.rate);
 }
 
 void MixLocked(State& s, float* out, int frames, int channels, int rate) {
@@ -369,6 +411,13 @@ void AudioMixer::AdvanceSimulated(double realSeconds) {
     // The epsilon keeps 1/60 s at 48 kHz at exactly 800 frames despite rounding in the delta.
     auto frames = static_cast<int64_t>(std::floor(s.simulatedCarry + 1e-6));
     s.simulatedCarry -= static_cast<double>(frames);
+    // A frame mixes at most kMaxMixedSeconds, the end of it; the output before that is skipped as
+    // a device that fell behind skips it, so a very long frame costs no more than a short one.
+    const auto mixable = static_cast<int64_t>(kMaxMixedSeconds * s.rate);
+    if (frames > mixable) {
+        SkipLocked(s, frames - mixable);
+        frames = mixable;
+    }
     while (frames > 0) {
         int chunk = static_cast<int>(std::min<int64_t>(frames, kScratchFrames));
         MixLocked(s, s.scratch.data(), chunk, 2, s.rate);

@@ -81,6 +81,7 @@ public:
     static void Mix(float* out, int frames, int channels, int rate);
 
     /// The null device: mixes realSeconds of output into scratch space (after Update), unless stalled.
+    /// Of a frame longer than a second only the last second is mixed; the voices skip the rest.
     static void AdvanceSimulated(double realSeconds);
     /// Sets hooks.advanceAudio to the null device, leaving the other hooks alone.
     static void InstallNullDevice(FrameHooks& hooks);

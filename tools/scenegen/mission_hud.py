@@ -1,0 +1,42 @@
+"""The gameplay HUD of the mission scenes: the shared HUD and dialogues, with the mission's own
+panels added to the HUD: the hack progress bar, the hint line, the objective panel with its OK
+button and the tutorial panel."""
+from .builders import *  # noqa: F401,F403
+from .hud import canvas
+
+HACK_PANEL = "Canvas/HUD/HackProgress"
+HACK_SLIDER = HACK_PANEL + "/Bar"
+HINT_PANEL = "Canvas/HUD/HintPanel"
+HINT_TEXT = HINT_PANEL + "/HintText"
+OBJECTIVE_PANEL = "Canvas/HUD/ObjectivePanel"
+OBJECTIVE_TEXT = OBJECTIVE_PANEL + "/ObjectiveText"
+TUTORIAL_PANEL = "Canvas/HUD/TutorialPanel"
+
+
+def mission_panels(handler):
+    return [
+        ui("HackProgress", (0, -150), (520, 90), image((0, 0, 0, 0.6)), children=[
+            ui("Label", (0, 22), (500, 36), text("HACKING...", 26)),
+            ui("Bar", (0, -18), (480, 22), comp("Slider", minValue=0, maxValue=1, value=0, interactable=False)),
+        ], active=False),
+        ui("HintPanel", (0, 60), (700, 70), image((0, 0, 0, 0.6)), children=[
+            ui("HintText", (0, 0), (680, 60), text("", 28)),
+        ], active=False),
+        ui("ObjectivePanel", (0, 0), (760, 360), image((0, 0, 0, 0.85)), children=[
+            ui("Title", (0, 130), (700, 60), text("OBJECTIVE", 38)),
+            ui("ObjectiveText", (0, 30), (700, 140), text("", 30)),
+            action_button("Ok", "Ok", (0, -120), bind(handler, handler, "OnObjectiveOkButtonClick")),
+        ], active=False),
+        ui("TutorialPanel", (0, -250), (900, 80), image((0, 0, 0, 0.6)), children=[
+            ui("Text", (0, 0), (880, 70), text("Drag to look, raise the scope and shoot. Walk with the stick.", 26)),
+        ], active=False),
+    ]
+
+
+def mission_canvas(handler):
+    """The shared canvas with the mission panels; `handler` names the scene's mission handler (its
+    object carries a component of that class) for the objective panel's OK button."""
+    c = canvas()
+    hud = next(ch for ch in c["children"] if ch["name"] == "HUD")
+    hud["children"].extend(mission_panels(handler))
+    return c
