@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/SdlInput.h"
@@ -301,8 +303,30 @@ bool SdlBackend::Step(double realDelta) {
     return true;
 }
 
+namespace {
+// The start-up benchmark (bench_coldstart) names a file descriptor in LONGSHOT_STARTUP_PROBE: the
+// moment the first frame is shown goes there (CLOCK_MONOTONIC nanoseconds) and the game ends.
+int StartupProbe() {
+    const char* fd = std::getenv("LONGSHOT_STARTUP_PROBE");
+    if (!fd || !*fd) return -1;
+    char* end = nullptr;
+    const long n = std::strtol(fd, &end, 10);
+    return *end == '\0' && n > 2 ? static_cast<int>(n) : -1;
+}
+
+void ReportFirstFrame(int fd) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const std::string line = "first-frame " + std::to_string(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec) + "\n";
+    if (write(fd, line.data(), line.size()) < 0) engine::Debug::LogWarning("LONGSHOT_STARTUP_PROBE: cannot write");
+    close(fd);
+    engine::Engine::RequestQuit();
+}
+} // namespace
+
 void SdlBackend::Run() {
     State& s = S();
+    int probe = StartupProbe();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     s.lastCounter = SDL_GetPerformanceCounter();
     SDL_DisplayMode mode{};
@@ -312,6 +336,10 @@ void SdlBackend::Run() {
     const double shortest = 1.0 / refresh;
     double delta = shortest;
     while (Step(delta)) {
+        if (probe >= 0) {
+            glFinish();
+            ReportFirstFrame(std::exchange(probe, -1));
+        }
         Uint64 now = SDL_GetPerformanceCounter();
         delta = static_cast<double>(now - s.lastCounter) / frequency;
         // Where the swap does not wait for the display (no vsync, Xvfb), hold to its rate.

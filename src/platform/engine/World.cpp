@@ -79,6 +79,7 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool inclu
 
 GameObject* World::CreateDetached(std::string_view name) {
     objects_.push_back(std::make_unique<GameObject>(std::string(name)));
+    ++created_;
     GameObject* g = objects_.back().get();
     g->transform_->sequence_ = nextSequence_++;
     return g;

@@ -58,6 +58,8 @@ public:
     /// across loads), depth-first in scene order.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true);
     size_t objectCount() const { return objects_.size(); }
+    /// Objects made so far (scene loads, Instantiate, CreateGameObject), never reset.
+    uint64_t createdCount() const { return created_; }
 
     // Destruction (end of frame).
     void QueueDestroy(GameObject* obj);
@@ -131,6 +133,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     uint64_t nextSequence_ = 1;
+    uint64_t created_ = 0;
     Scene* active_ = nullptr;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene persistent_;
