@@ -187,7 +187,8 @@ void BM_SphereCastOurs(benchmark::State& state) {
     const auto t0 = Clock::now();
     for (auto _ : state) {
         RaycastHit hit;
-        hits += Physics::SphereCast(cast.origin, cast.radius, Vector3::down(), hit, cast.length, Physics::DefaultRaycastLayers);
+        hits += Physics::SphereCast(cast.origin, cast.radius, Vector3::down(), hit, cast.length,
+                                    Physics::DefaultRaycastLayers, cast.player);
         benchmark::DoNotOptimize(hit);
     }
     gOursNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(state.iterations());

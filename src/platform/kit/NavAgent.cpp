@@ -52,13 +52,15 @@ void NavAgent::Update() {
     float reach = groundProbe * 2;
     for (int i = 0; i < 4 && reach > 0; ++i) {
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(origin, Vector3::down(), hit, reach)) break;
+        // Its own colliders are not tested; trigger volumes are not ground, so look past them.
+        if (!engine::Physics::Raycast(origin, Vector3::down(), hit, reach, engine::Physics::DefaultRaycastLayers,
+                                      &transform()))
+            break;
         engine::Collider* c = hit.collider.get();
-        if (c && !c->isTrigger && !c->transform().IsChildOf(transform())) {
+        if (c && !c->isTrigger) {
             next.y = hit.point.y;
             break;
         }
-        // Its own colliders and trigger volumes are not ground; look past them.
         origin = hit.point + Vector3::down() * 0.01f;
         reach -= hit.distance + 0.01f;
     }
