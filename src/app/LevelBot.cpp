@@ -68,8 +68,8 @@ void LevelBot::BeforeFrame(double dt) {
         }
         if (ui->gameOverDialogue && ui->gameOverDialogue->activeSelf()) finished_ = true;
     }
-    if (const kit::PlayerCharacter* pc = engine::FindObjectOfType<kit::PlayerCharacter>(false); pc && pc->dead)
-        finished_ = true;
+    if (!player_) player_ = engine::FindObjectOfType<kit::PlayerCharacter>(false);
+    if (player_ && player_->dead) finished_ = true;
     if (lastShot_ && clock_ - lastShotAt_ > resultWait) finished_ = true;
     if (finished_ || !input) return;
 

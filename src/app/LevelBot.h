@@ -7,9 +7,13 @@
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
 namespace engine {
 class GameObject;
+}
+namespace kit {
+class PlayerCharacter;
 }
 
 namespace app {
@@ -38,6 +42,7 @@ public:
 private:
     engine::GameObject* Target() const;
 
+    engine::Ref<kit::PlayerCharacter> player_;
     double clock_ = 0;
     double nextShot_ = 0;
     double lastShotAt_ = -1;

@@ -1,5 +1,5 @@
-// The kit's prop receivers (breakable, falling, mine charge) and the NPC's brain and navigation
-// agent.
+// The kit's prop receivers (breakable, falling, mine charge), dead bodies, and the NPC's brain and
+// navigation agent.
 #include <filesystem>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "platform/engine/Value.h"
 #include "platform/kit/BreakableProp.h"
 #include "platform/kit/CharacterHealth.h"
+#include "platform/kit/DeadBody.h"
 #include "platform/kit/FallingProp.h"
 #include "platform/kit/ImpactEffects.h"
 #include "platform/kit/MineCharge.h"
@@ -113,6 +114,38 @@ TEST_F(KitProps, BrainFindsTheAgentOnItsObject) {
     kit::GameSlots::holdNpcFire = nullptr;
     EXPECT_FALSE(kit::NpcBrain::HoldingFire());
     kit::GameSlots::holdNpcFire = installed;
+}
+
+// A dead body still twitching when its time is up is put to sleep, all its bodies at once, and stays
+// where it lies until something wakes it.
+TEST_F(KitProps, DeadBodyStillMovingAfterItsTimeIsPutToSleepUntilWoken) {
+    GameObject* corpse = CreateGameObject("Corpse");
+    corpse->SetActive(false);
+    corpse->AddComponent<kit::DeadBody>()->settleAfter = 1;
+    Rigidbody* limbs[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject* limb = CreateGameObject(i ? "Arm" : "Leg");
+        limb->transform().SetParent(&corpse->transform(), false);
+        limb->transform().SetLocalPosition({3.0f * static_cast<float>(i), 50, 0});
+        limb->AddComponent<BoxCollider>();
+        limbs[i] = limb->AddComponent<Rigidbody>();
+        limbs[i]->useGravity = false;
+        limbs[i]->angularDrag = 0;
+    }
+    corpse->SetActive(true);
+    for (Rigidbody* rb : limbs) rb->SetAngularVelocity({0, 5, 0});
+    Frames(57);
+    for (Rigidbody* rb : limbs) EXPECT_FALSE(rb->IsSleeping());
+    Frames(4);
+    const Quaternion lying = limbs[0]->transform().rotation();
+    for (Rigidbody* rb : limbs) EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_TRUE(corpse->GetComponent<kit::DeadBody>()->settled);
+    Frames(30);
+    EXPECT_EQ(limbs[0]->transform().rotation(), lying);
+    limbs[0]->AddForce({0, 0, 1}, ForceMode::VelocityChange);
+    Frames(2);
+    EXPECT_FALSE(limbs[0]->IsSleeping());
+    EXPECT_GT(limbs[0]->transform().position().z, 0);
 }
 
 TEST_F(KitProps, AgentWalksOnTheGroundToItsDestinationAndStopHoldsIt) {

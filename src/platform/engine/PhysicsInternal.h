@@ -185,6 +185,8 @@ private:
     static void AddBody(Rigidbody& rb);
     static void ApplyMode(Rigidbody& rb);
     static void ClampSpin(Rigidbody& rb);
+    static void SetMassProps(Rigidbody& rb);
+    static void ApplySleepThreshold(Rigidbody& rb);
     static void CurrentOverlaps(std::vector<TriggerPair>& out);
     static void AddEvents(std::vector<TriggerEvent>& events, TriggerEvent::Kind kind, const TriggerPair& p);
 };

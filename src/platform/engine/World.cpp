@@ -77,6 +77,33 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool inclu
     walkScene(persistent_);
 }
 
+bool World::WalksBefore(const GameObject& a, const GameObject& b) const {
+    auto sceneRank = [this](const Scene* s) -> size_t {
+        if (s == active_) return 0;
+        for (size_t i = 0; i < scenes_.size(); ++i)
+            if (scenes_[i].get() == s) return i + 1;
+        return scenes_.size() + 1;  // objects kept across loads walk last
+    };
+    // Each object's place: its scene, then its index among the siblings at every level from the root.
+    auto place = [&](const GameObject& g, size_t* out, size_t& depth) {
+        const GameObject* chain[64];
+        size_t n = 0;
+        for (const GameObject* o = &g; o && n < 64; o = o->parent_) chain[n++] = o;
+        depth = 0;
+        out[depth++] = sceneRank(chain[n - 1]->scene_);
+        for (size_t i = n; i-- > 0;) {
+            const GameObject* o = chain[i];
+            const auto& siblings = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+            out[depth++] = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), o) - siblings.begin());
+        }
+    };
+    size_t pa[65], pb[65], da = 0, db = 0;
+    place(a, pa, da);
+    place(b, pb, db);
+    // Depth-first: an ancestor walks before its descendants.
+    return std::lexicographical_compare(pa, pa + da, pb, pb + db);
+}
+
 GameObject* World::CreateDetached(std::string_view name) {
     objects_.push_back(std::make_unique<GameObject>(std::string(name)));
     ++created_;

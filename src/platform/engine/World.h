@@ -57,6 +57,8 @@ public:
     /// Every object in live scenes (the active scene, the other loaded ones, then objects kept
     /// across loads), depth-first in scene order.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true);
+    /// Whether a comes before b in ForEachObject's order (both in live scenes).
+    bool WalksBefore(const GameObject& a, const GameObject& b) const;
     size_t objectCount() const { return objects_.size(); }
     /// Objects made so far (scene loads, Instantiate, CreateGameObject), never reset.
     uint64_t createdCount() const { return created_; }
