@@ -1,10 +1,12 @@
 // Game logic as players meet it, nothing drawn:
 // - PlayedLevel: the busiest Mountain level (index 14, twenty soldiers) played to the win by the
-//   level bot: scope up, a head shot every 1.2 s, ragdolls, the final-kill bullet and the result.
+//   level bot: scope up, a head shot every 1.2 s, ragdolls, the final-kill bullet, and the result
+//   with its score counting up for three seconds.
 //   Every frame is timed; the median and 95th percentile say what a frame costs, and the played
 //   time over the time spent says how much faster than real time a headless run goes. Heap
 //   allocations are counted per frame after the first seconds, apart for frames that make objects
-//   (a ragdoll, a replacement soldier, the final-kill bullet), which cannot avoid allocating.
+//   (a ragdoll, a replacement soldier, the final-kill bullet) and the one that shows the result
+//   (the win saved, its analytics line, the advert), which cannot avoid allocating.
 // - FiringFrame: the same level held at its busiest: scope up, automatic fire, no one dying.
 // - SphereCast: the player motor's ground cast from inside the player's own capsule, through
 //   Physics::SphereCast beside raw Bullet's convexSweepTest on the same world.
@@ -62,14 +64,16 @@ bool LoadLevel(benchmark::State& state) {
 void BM_PlayedLevel(benchmark::State& state) {
     std::vector<double> frameMs;
     double played = 0, spent = 0;
-    long long steadyFrames = 0, steadyAllocations = 0, makingFrames = 0, makingAllocations = 0;
+    long long steadyFrames = 0, steadyAllocations = 0, makingFrames = 0, makingAllocations = 0, resultAllocations = 0;
     int kills = 0, total = 0;
     bool won = true;
     for (auto _ : state) {
         BenchWorld world("gameplay");
         if (!LoadLevel(state)) return;
         app::LevelBot bot;
+        bot.afterResult = 3;
         double clock = 0;
+        bool resultUp = false;
         while (!bot.finished() && clock < 120) {
             bot.BeforeFrame(kDt);
             const uint64_t made = World::Get().createdCount();
@@ -82,8 +86,13 @@ void BM_PlayedLevel(benchmark::State& state) {
             frameMs.push_back(s * 1e3);
             played += kDt;
             spent += s;
+            const bool resultAppeared = app::LevelBot::ResultShown() && !resultUp;
+            resultUp = app::LevelBot::ResultShown();
             if (clock < kWarmSeconds) continue;
-            if (World::Get().createdCount() != made) {
+            if (resultAppeared) {
+                // Saving the win, its analytics line and the advert: once, at the end.
+                resultAllocations += allocations;
+            } else if (World::Get().createdCount() != made) {
                 ++makingFrames;
                 makingAllocations += allocations;
             } else {
@@ -91,6 +100,7 @@ void BM_PlayedLevel(benchmark::State& state) {
                 steadyAllocations += allocations;
             }
         }
+        if (!resultUp) resultAllocations = -1;
         kills += game::Constants::killCounter;
         total += game::Constants::totalEnemies;
         won = won && bot.won();
@@ -111,6 +121,8 @@ void BM_PlayedLevel(benchmark::State& state) {
     benchfig::Report("played level 14: allocations per frame that makes objects",
                      makingFrames ? static_cast<double>(makingAllocations) / makingFrames : 0, "per frame",
                      "report (" + std::to_string(makingFrames) + " such frames)");
+    benchfig::Report("played level 14: allocations of the frame that shows the result", static_cast<double>(resultAllocations) / state.iterations(),
+                     "once", "report (saving, analytics, advert)");
 }
 BENCHMARK(BM_PlayedLevel)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -132,13 +144,15 @@ void BM_FiringFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) Engine::Frame(kDt);
 
     std::vector<double> frameMs;
+    frameMs.reserve(static_cast<size_t>(state.max_iterations));
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = gAllocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         Engine::Frame(kDt);
-        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        const auto t1 = Clock::now();
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     const double median = benchfig::Quantile(frameMs, 0.5);
     state.counters["median_ms"] = median;

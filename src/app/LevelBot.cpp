@@ -47,6 +47,13 @@ bool AimCameraAt(engine::Vector3 goal) {
     return true;
 }
 
+bool LevelBot::ResultShown() {
+    const game::SceneUIManager* ui = game::SceneUIManager::instance.get();
+    if (!ui) return false;
+    return (ui->gameCompleteDialogue && ui->gameCompleteDialogue->activeSelf()) ||
+           (ui->gameOverDialogue && ui->gameOverDialogue->activeSelf());
+}
+
 engine::GameObject* LevelBot::Target() const {
     // A soldier's "Flesh" body; its sibling "Head" is the surer kill.
     engine::GameObject* body = engine::GameObject::FindWithTag("Flesh");
@@ -62,11 +69,14 @@ void LevelBot::BeforeFrame(double dt) {
     if (finished_) return;
     game::InputControl* input = game::InputControl::instance.get();
     if (const game::SceneUIManager* ui = game::SceneUIManager::instance.get()) {
-        if (ui->gameCompleteDialogue && ui->gameCompleteDialogue->activeSelf()) {
-            won_ = finished_ = true;
+        const bool won = ui->gameCompleteDialogue && ui->gameCompleteDialogue->activeSelf();
+        if (won || (ui->gameOverDialogue && ui->gameOverDialogue->activeSelf())) {
+            // The result stays up while its score counts; the player only watches.
+            if (resultAt_ < 0) resultAt_ = clock_;
+            won_ = won;
+            finished_ = clock_ - resultAt_ >= afterResult;
             return;
         }
-        if (ui->gameOverDialogue && ui->gameOverDialogue->activeSelf()) finished_ = true;
     }
     if (!player_) player_ = engine::FindObjectOfType<kit::PlayerCharacter>(false);
     if (player_ && player_->dead) finished_ = true;

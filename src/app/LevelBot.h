@@ -31,12 +31,16 @@ public:
     double shotInterval = 1.2;    // seconds between shots, as a player takes them
     int fireFrames = 2;           // frames the trigger is held per shot
     double resultWait = 12;       // seconds allowed after the last shot for the bullet and the result
+    double afterResult = 0;       // seconds watched once the result shows (its score counting up)
 
     /// What the player does before the coming frame; dt is the frame's delta.
     void BeforeFrame(double dt);
-    /// The result dialogue shows, the player died, or the time after the last shot ran out.
+    /// The result dialogue has shown for afterResult seconds, the player died, or the time after the
+    /// last shot ran out.
     bool finished() const { return finished_; }
     bool won() const { return won_; }
+    /// The result dialogue (won or lost) is up.
+    static bool ResultShown();
     int shots() const { return shots_; }
 
 private:
@@ -46,6 +50,7 @@ private:
     double clock_ = 0;
     double nextShot_ = 0;
     double lastShotAt_ = -1;
+    double resultAt_ = -1;
     int holdLeft_ = 0;
     int shots_ = 0;
     bool zoomed_ = false;

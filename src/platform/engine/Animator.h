@@ -47,6 +47,7 @@ public:
     void ResetTriggerOp(std::string name) { ResetTrigger(name); }
 
 private:
+    static constexpr size_t kRoom = 8;
     enum class Kind { Bool, Int, Float, Trigger };
     struct Parameter {
         std::string name;
@@ -59,7 +60,12 @@ private:
     /// The parameter to write, created as `kind` if new; null (with an error) on a type clash.
     Parameter* Writable(std::string_view name, Kind kind);
 
-    std::vector<Parameter> parameters_;
+    // Room for a few parameters from the start, so the first Set in play allocates nothing.
+    std::vector<Parameter> parameters_ = [] {
+        std::vector<Parameter> v;
+        v.reserve(kRoom);
+        return v;
+    }();
     std::string current_;
     float stateTime_ = 0;
 };

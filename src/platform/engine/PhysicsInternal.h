@@ -74,11 +74,23 @@ struct PhysicsInternal {
 
         std::vector<TriggerPair> overlaps;  // sorted
         std::vector<TriggerEvent> queuedExits;
+        // Lists a step fills and empties, kept so that a step allocates nothing.
+        std::vector<TriggerPair> overlapsNow;
+        std::vector<Collider*> overlapFound;
+        std::vector<TriggerEvent> stepEvents;
+        std::vector<Ref<Collider>> flushingColliders;
+        std::vector<Ref<Rigidbody>> flushingBodies;
         std::vector<std::pair<ObjectId, ObjectId>> ignored;
         uint32_t layerIgnore[32] = {};
         bool anyLayerIgnore = false;
 
         State() {
+            // Room for a level's trigger overlaps, so the first ones in play allocate nothing.
+            overlaps.reserve(64);
+            overlapsNow.reserve(64);
+            overlapFound.reserve(16);
+            stepEvents.reserve(64);
+            queuedExits.reserve(16);
             broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
             world.setForceUpdateAllAabbs(false);
             world.setGravity(ToBt(Physics::gravity));

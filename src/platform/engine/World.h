@@ -110,6 +110,7 @@ private:
     struct DispatchList {
         std::vector<Component*> items;  // sorted by sequence; null holes while iterating
         std::vector<Component*> pending;
+        std::vector<Component*> adding;  // pending's contents while they are added
         bool iterating = false;
         bool holes = false;
         void Add(Component* c);
@@ -129,6 +130,7 @@ private:
     void AddToLists(Component& c);
     void RemoveFromLists(Component& c);
     void DestroyNow(GameObject* obj);
+    static void CollectTree(GameObject* g, std::vector<GameObject*>& out);
     void DestroyComponentNow(Component* c);
     bool StepRoutine(RoutineEntry& e, bool resume);
     void RemoveRoot(GameObject* obj);
@@ -142,12 +144,18 @@ private:
     Scene assets_;
 
     DispatchList update_, late_, fixed_;
-    std::vector<Ref<Component>> startQueue_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<Ref<Component>> startQueue_, startRunning_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_, spareRoutines_;
     std::vector<InvokeEntry> invokes_;
-    std::vector<Ref<GameObject>> destroyQueue_;
-    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<Ref<GameObject>> destroyQueue_, objectFlushing_;
+    std::vector<Ref<Component>> componentDestroyQueue_, componentFlushing_;
     std::vector<TimedDestroy> timedDestroys_;
+    // RefreshActive's lists of children, one per depth of its recursion.
+    std::vector<std::vector<Ref<GameObject>>> activeScratch_;
+    size_t activeDepth_ = 0;
+    // DestroyNow's lists of the trees being destroyed, one per depth of nested destroys.
+    std::vector<std::vector<GameObject*>> destroyScratch_;
+    size_t destroyDepth_ = 0;
 };
 
 template <class T>
