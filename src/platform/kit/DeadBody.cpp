@@ -6,13 +6,31 @@
 
 namespace kit {
 
+namespace {
+constexpr float kCheckEvery = 0.5f;  // s
+}
+
 ENGINE_REGISTER(DeadBody) {
-    c.field("settleAfter", &DeadBody::settleAfter, "10; s after it appears before a still-moving body is put to sleep")
+    c.field("checkAfter", &DeadBody::checkAfter, "1.5; s after it appears before it is first looked at")
+        .field("settleAfter", &DeadBody::settleAfter, "4; s after it appears before it is put to sleep moving or not")
+        .field("stillSpeed", &DeadBody::stillSpeed, "0.3; m/s no part may exceed to count as at rest")
         .field("settled", &DeadBody::settled, "false; run-time state")
+        .op("Check", &DeadBody::Check)
         .op("Settle", &DeadBody::Settle);
 }
 
-void DeadBody::Awake() { Invoke("Settle", settleAfter); }
+void DeadBody::Awake() { InvokeRepeating("Check", checkAfter, kCheckEvery); }
+
+void DeadBody::Check() {
+    const bool timeUp = checkAfter + kCheckEvery * checks_++ >= settleAfter - 1e-4f;
+    bool still = true;
+    ForEachInTree<engine::Rigidbody>(gameObject(), [&](engine::Rigidbody& rb) {
+        still = still && (rb.IsSleeping() || rb.velocity().sqrMagnitude() < stillSpeed * stillSpeed);
+    });
+    if (!still && !timeUp) return;
+    CancelInvoke("Check");
+    Settle();
+}
 
 void DeadBody::Settle() {
     settled = true;
