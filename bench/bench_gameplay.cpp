@@ -34,6 +34,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "weapon/WeaponBehavior.h"
 
@@ -62,8 +63,11 @@ bool LoadLevel(benchmark::State& state) {
 }
 
 void BM_PlayedLevel(benchmark::State& state) {
-    std::vector<double> frameMs;
+    std::vector<double> frameMs, bulletMs, ownMs;
     double played = 0, spent = 0;
+    Physics::measureBullet = true;
+    Physics::bulletSeconds = 0;
+    double bullet = 0;
     long long steadyFrames = 0, steadyAllocations = 0, makingFrames = 0, makingAllocations = 0, resultAllocations = 0;
     int kills = 0, total = 0;
     bool won = true;
@@ -78,9 +82,14 @@ void BM_PlayedLevel(benchmark::State& state) {
             bot.BeforeFrame(kDt);
             const uint64_t made = World::Get().createdCount();
             const long long before = gAllocations.load(std::memory_order_relaxed);
+            const double inBullet = Physics::bulletSeconds;
             const auto t0 = Clock::now();
             Engine::Frame(kDt);
             const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double b = Physics::bulletSeconds - inBullet;
+            bullet += b;
+            bulletMs.push_back(b * 1e3);
+            ownMs.push_back((s - b) * 1e3);
             const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
             clock += kDt;
             frameMs.push_back(s * 1e3);
@@ -105,6 +114,7 @@ void BM_PlayedLevel(benchmark::State& state) {
         total += game::Constants::totalEnemies;
         won = won && bot.won();
     }
+    Physics::measureBullet = false;
     const double median = benchfig::Quantile(frameMs, 0.5), p95 = benchfig::Quantile(frameMs, 0.95);
     state.counters["median_ms"] = median;
     state.counters["p95_ms"] = p95;
@@ -113,7 +123,13 @@ void BM_PlayedLevel(benchmark::State& state) {
     using benchfig::Goal;
     benchfig::Add("played level 14: median frame", median, "ms", Goal::AtMost, 0.03);
     benchfig::Report("played level 14: 95th percentile frame", p95, "ms");
+    benchfig::Report("played level 14: median frame's time in Bullet's own calls", benchfig::Quantile(bulletMs, 0.5), "ms");
+    benchfig::Report("played level 14: median frame's time outside Bullet", benchfig::Quantile(ownMs, 0.5), "ms");
     benchfig::Add("played level 14: times real time", spent > 0 ? played / spent : 0, "x", Goal::AtLeast, 1000);
+    // Bullet's own calls alone (the step, the motor's sweeps, the shots' and the aim's rays): the
+    // floor under the figure above, whatever the engine around them does.
+    benchfig::Report("played level 14: times real time, Bullet's own calls alone", bullet > 0 ? played / bullet : 0, "x",
+                     "report (" + benchfig::Number(1e6 * bullet / static_cast<double>(frameMs.size())) + " us a frame)");
     benchfig::Add("played level 14: kills of the level's total", total ? static_cast<double>(kills) / total : 0,
                   "of 1", Goal::AtLeast, won ? 1 : 2, won ? "all, and won" : "all, and won (it was lost)");
     benchfig::Add("played level 14: allocations per steady frame", steadyFrames ? static_cast<double>(steadyAllocations) / steadyFrames : 0,
@@ -164,6 +180,30 @@ void BM_FiringFrame(benchmark::State& state) {
                   benchfig::Goal::AtMost, 0);
 }
 BENCHMARK(BM_FiringFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// Nothing to simulate: the level paused from its pause button (time stopped, the pause dialogue
+// up); what is left is the fixed work of a frame.
+void BM_PausedFrame(benchmark::State& state) {
+    BenchWorld world("paused");
+    if (!LoadLevel(state)) return;
+    for (int i = 0; i < 240; ++i) Engine::Frame(kDt);
+    GameObject* pause = GameObject::Find("Canvas/HUD/Pause");
+    auto* button = pause ? pause->GetComponent<Button>() : nullptr;
+    if (!button || !button->Click()) {
+        state.SkipWithError("no Pause button to tap in GamePlay");
+        return;
+    }
+    for (int i = 0; i < 60; ++i) Engine::Frame(kDt);
+    std::vector<double> frameMs;
+    frameMs.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Engine::Frame(kDt);
+        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    benchfig::Add("paused level 14: median frame", benchfig::Quantile(frameMs, 0.5), "ms", benchfig::Goal::AtMost, 0.01);
+}
+BENCHMARK(BM_PausedFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // ---- the motor's ground cast ----
 

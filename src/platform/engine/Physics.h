@@ -83,6 +83,10 @@ public:
 
     /// The Bullet world, for benchmarks that compare against raw Bullet calls only.
     static btDiscreteDynamicsWorld& NativeWorldForBenchmarks();
+    /// Benchmarks: while set, the time spent inside Bullet's own calls (steps, sweeps, rays,
+    /// contact tests) adds up in bulletSeconds, so a figure can be set beside Bullet's own cost.
+    static inline bool measureBullet = false;
+    static inline double bulletSeconds = 0;
 
 private:
     friend class Collider;

@@ -114,6 +114,7 @@ struct RayHits : btCollisionWorld::RayResultCallback {
         PI::Prepare();
         from = ToBt(origin);
         to = ToBt(origin + dir * length);
+        PI::InBullet timed;
         PI::state->world.rayTest(from, to, *this);
         return true;
     }
@@ -205,6 +206,7 @@ std::vector<Collider*> Overlap(Vector3 center, float radius, int layerMask, bool
     cb.mask = layerMask;
     cb.stopAtFirst = stopAtFirst;
     PI::Querying querying(PI::state->dispatcher);
+    PI::InBullet timed;
     PI::state->world.contactTest(&query, cb);
     return std::move(cb.found);
 }
@@ -271,7 +273,10 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     cb.radius = radius;
     cb.mask = layerMask;
     cb.ignore = ignore;
-    PI::state->world.convexSweepTest(&sphere, from, to, cb);
+    {
+        PI::InBullet timed;
+        PI::state->world.convexSweepTest(&sphere, from, to, cb);
+    }
     if (!cb.collider) return false;
     btVector3 n = cb.normal.normalized();
     if (n.dot(ToBt(dir)) > 0) n = -n;  // toward the caster, whichever way Bullet's pair order put it

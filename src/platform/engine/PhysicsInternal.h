@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -102,6 +103,18 @@ struct PhysicsInternal {
         if (!state) state = new State();
         return *state;
     }
+
+    /// Times the Bullet call in its scope into Physics::bulletSeconds, when benchmarks ask for it.
+    struct InBullet {
+        std::chrono::steady_clock::time_point start;
+        InBullet() {
+            if (Physics::measureBullet) start = std::chrono::steady_clock::now();
+        }
+        ~InBullet() {
+            if (Physics::measureBullet)
+                Physics::bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    };
 
     /// Our own pair tests: the dispatcher lets every pair through while one runs.
     struct Querying {

@@ -145,7 +145,10 @@ void PhysicsInternal::CurrentOverlaps(std::vector<TriggerPair>& out) {
             if (trb && trb == orb) continue;  // a body's own trigger
             cb.other = o;
             cb.found.clear();
-            s.world.contactPairTest(ghost, o, cb);
+            {
+                InBullet timed;
+                s.world.contactPairTest(ghost, o, cb);
+            }
             for (Collider* c : cb.found) {
                 if (c == t || PairIgnored(*t, *c)) continue;
                 out.push_back({t, c, t->sequence(), c->sequence()});

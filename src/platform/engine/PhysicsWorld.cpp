@@ -219,11 +219,17 @@ void Physics::Simulate(float step) {
         s.world.setGravity(ToBt(gravity));
         for (Rigidbody* rb : s.bodies)
             if (rb->body_) PI::ApplySettings(*rb, step);
-        s.world.stepSimulation(step, 0);
+        {
+            PI::InBullet timed;
+            s.world.stepSimulation(step, 0);
+        }
         PI::WriteBack();
-        // Casts and trigger tests after the step see the new poses.
-        s.world.updateAabbs();
-        s.world.computeOverlappingPairs();
+        {
+            // Casts and trigger tests after the step see the new poses.
+            PI::InBullet timed;
+            s.world.updateAabbs();
+            s.world.computeOverlappingPairs();
+        }
         PI::TriggerEvents(events);
     }
     if (!events.empty()) World::Get().DispatchTriggers(events);
