@@ -43,6 +43,10 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     SDL_AudioDeviceID audio = 0;
+    bool audioInit = false;      // the audio subsystem is up (with or without a device)
+    bool audioDeferred = false;  // wanted, opened after the first frame
+    int shownFrames = 0;
+    engine::FrameHooks hooks;    // as installed, so the deferred device can replace the silent one
     std::unique_ptr<gl::GlRenderer> renderer;
     SdlInput input;
     std::vector<PendingCapture> captures;
@@ -106,6 +110,7 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
         if (!init) {
             why = SDL_GetError();
         } else {
+            s.audioInit = true;
             SDL_AudioSpec want{}, have{};
             want.freq = engine::AudioMixer::kDefaultSampleRate;
             want.format = AUDIO_F32SYS;
@@ -114,10 +119,9 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
             want.callback = AudioCallback;
             // No changes allowed: SDL converts to whatever the hardware takes.
             s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (s.audio == 0) {
-                why = SDL_GetError();
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            }
+            // Without a device the subsystem stays up until Close: shutting it down here waits for
+            // SDL's device watcher, a tenth of a second at start-up.
+            if (s.audio == 0) why = SDL_GetError();
         }
         RestoreStderr(savedErr);
     }
@@ -129,6 +133,16 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
     engine::AudioMixer::InstallNullDevice(hooks);
     if (!S().scripted) engine::Debug::LogWarning("no audio device (" + why + "); the game runs silent");
     return false;
+}
+
+// The device is asked for once the first frame is on the screen, so its start-up does not hold the
+// frame back; until then the silent device keeps the audio clock.
+void OpenDeferredAudio() {
+    State& s = S();
+    if (!s.audioDeferred || s.shownFrames == 0) return;
+    s.audioDeferred = false;
+    OpenAudio(s.hooks, true);
+    engine::Engine::SetHooks(s.hooks);
 }
 
 // Rows top to bottom, as PNG wants them.
@@ -259,7 +273,11 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     hooks.pollInput = PollEvents;
     hooks.render = Render;
     s.scripted = options.scripted;
-    OpenAudio(hooks, options.audio && !options.scripted);
+    const bool audio = options.audio && !options.scripted;
+    s.audioDeferred = audio;
+    if (audio) engine::AudioMixer::InstallNullDevice(hooks);
+    else OpenAudio(hooks, false);
+    s.hooks = hooks;
     engine::Engine::SetHooks(hooks);
     engine::Application::SetOpener([](const std::string& url) { engine::Application::OpenWithSystem(url); });
     engine::ScreenCapture::SetHandler([](const std::filesystem::path& file, int superSize) {
@@ -268,6 +286,7 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     s.closed = false;
     s.quitDelivered = false;
     s.lastCounter = 0;
+    s.shownFrames = 0;
     return true;
 }
 
@@ -292,8 +311,10 @@ void SdlBackend::ToggleFullscreen() {
 bool SdlBackend::Step(double realDelta) {
     State& s = S();
     if (!s.window || s.quitDelivered) return false;
+    OpenDeferredAudio();  // after the first frame was shown
     engine::Engine::Frame(realDelta);
     SDL_GL_SwapWindow(s.window);
+    ++s.shownFrames;
     if (s.closed || engine::Engine::quitRequested()) {
         // Closing the window is the player quitting: OnApplicationQuit runs once.
         s.quitDelivered = true;
@@ -356,11 +377,11 @@ void SdlBackend::Close() {
     State& s = S();
     if (!s.window) return;
     s.scripted = false;
-    if (s.audio != 0) {
-        SDL_CloseAudioDevice(s.audio);
-        s.audio = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (s.audio != 0) SDL_CloseAudioDevice(s.audio);
+    s.audio = 0;
+    if (s.audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.audioInit = false;
+    s.audioDeferred = false;
     engine::Engine::SetHooks({});
     engine::Application::SetOpener(nullptr);
     engine::ScreenCapture::SetHandler(nullptr);
