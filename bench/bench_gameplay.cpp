@@ -86,11 +86,11 @@ void BM_PlayedLevel(benchmark::State& state) {
             const auto t0 = Clock::now();
             Engine::Frame(kDt);
             const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
             const double b = Physics::bulletSeconds - inBullet;
             bullet += b;
             bulletMs.push_back(b * 1e3);
             ownMs.push_back((s - b) * 1e3);
-            const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
             clock += kDt;
             frameMs.push_back(s * 1e3);
             played += kDt;
