@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "BenchFigures.h"
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
@@ -140,6 +142,7 @@ void BM_RenderFrame(benchmark::State& state) {
     const char* w = std::getenv("WAYLAND_DISPLAY");
     if (!(x && *x) && !(w && *w)) {
         state.SkipWithError("no display (DISPLAY and WAYLAND_DISPLAY unset); run under tests/scripts/with-xvfb.sh");
+        benchfig::Skip("rendered 1280x720 frame", "no display");
         return;
     }
     World::Get().Reset();
@@ -152,23 +155,31 @@ void BM_RenderFrame(benchmark::State& state) {
     std::string err;
     if (!backend::SdlBackend::Open(options, err)) {
         state.SkipWithError(("no window with OpenGL ES 3.0: " + err).c_str());
+        benchfig::Skip("rendered 1280x720 frame", "no window with OpenGL ES 3.0");
         return;
     }
     BuildScene();
     // Starts the objects, builds the terrain mesh once and lets the smoke spread.
     for (int i = 0; i < 30; ++i) backend::SdlBackend::Step(1.0 / 60);
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         backend::SdlBackend::RenderNow();
         glFinish();  // the GPU's work, not only its queueing
     }
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    benchfig::Report("rendered 1280x720 frame",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                         static_cast<double>(state.iterations()),
+                     "ms", std::string("report (") + (renderer ? renderer : "?") + ")");
     state.counters["width"] = Screen::width;
     state.counters["height"] = Screen::height;
     backend::SdlBackend::Close();
     World::Get().Reset();
     RenderSettings::Reset();
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: under load an open-ended run may go on settling for minutes.
+BENCHMARK(BM_RenderFrame)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+LONGSHOT_BENCH_MAIN("bench_render")

@@ -176,6 +176,34 @@ TEST_F(WindowedBackend, WithoutAnAudioDeviceItSaysSoOnceAndTheClockFollowsRealTi
     EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.75, 1e-6);
 }
 
+// The audio device is asked for only once the first frame is on the screen, so its start-up never
+// holds that frame back; until then, and without a device, the silent clock follows real time.
+TEST_F(WindowedBackend, TheAudioDeviceOpensAfterTheFirstFrame) {
+    backend::SdlBackend::Close();
+    backend::WindowOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hidden = true;
+    options.inputMap = (fs::path(LONGSHOT_SOURCE_DIR) / "assets/input.json").string();
+    enginetest::LogCapture log;
+    log.Start();
+    std::string err;
+    ASSERT_TRUE(backend::SdlBackend::Open(options, err)) << err;
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    const double before = engine::AudioSettings::dspTime();
+    ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    EXPECT_TRUE(log.lines.empty()) << "nothing about audio before the first frame is shown";
+    EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.25, 1e-6);
+    ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    // A machine without a sound device says so once; one with a device says nothing.
+    ASSERT_LE(log.lines.size(), 1u);
+    if (!log.lines.empty()) {
+        EXPECT_NE(log.lines[0].find("no audio device"), std::string::npos) << log.lines[0];
+        EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.75, 1e-6);
+    }
+}
+
 TEST_F(WindowedBackend, FogFadesTheCubeTowardTheFogColour) {
     std::string err;
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;

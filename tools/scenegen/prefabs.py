@@ -27,7 +27,8 @@ def soldier_prefab():
 
 
 def ragdoll_prefab():
-    """The dead soldier: loose bodies joined at the pelvis; none tagged "Flesh", so it is not counted."""
+    """The dead soldier: loose bodies joined at the pelvis; none tagged "Flesh", so it is not counted.
+    DeadBody puts it to sleep where it lies if it is still twitching a while after the death."""
     def body(name, position, size, mass, joined_to=None, sphere=False):
         shape = comp("SphereCollider", radius=size[0] * 0.5) if sphere else comp("BoxCollider", size=r3(size))
         comps = [comp("Rigidbody", mass=mass), shape, mesh("Sphere" if sphere else "Cube",
@@ -37,7 +38,7 @@ def ragdoll_prefab():
                               lowTwistLimit=-20, highTwistLimit=20))
         return obj(name, comps, position=position, layer=RAGDOLL_LAYER)
 
-    return obj("SoldierRagdoll", children=[
+    return obj("SoldierRagdoll", [comp("DeadBody")], children=[
         body("Pelvis", (0, 0.95, 0), (0.4, 0.3, 0.25), 10),
         body("Chest", (0, 1.35, 0), (0.5, 0.5, 0.3), 15, "Pelvis"),
         body("Head", (0, 1.75, 0), (0.3, 0.3, 0.3), 4, "Chest", sphere=True),

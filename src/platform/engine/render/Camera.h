@@ -24,8 +24,11 @@ public:
     bool clearDepthOnly = false;  // overlay cameras (the final-kill bullet view) keep the picture below
     Vector4 rect{0, 0, 1, 1};     // viewport in normalised screen coordinates
 
-    /// The main camera, or null.
+    /// The main camera, or null. Looked for among the active, enabled cameras only, which keep a list.
     static Camera* main();
+
+    ~Camera() override;
+    void OnActiveAndEnabledChanged(bool now) override;
 
     float aspect() const;
     Matrix4x4 projectionMatrix() const;
