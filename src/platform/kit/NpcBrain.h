@@ -121,6 +121,8 @@ public:
     float meleeWindUp = 0.5f;  // s from the swing's start to the strike
     float meleeDamage = 25;
     float meleeRecover = 0.8f; // s after a strike
+    float hitSlow = 0.5f;      // × its pace after a hit it lives through (zombies)
+    float hitSlowTime = 2;     // s the slow lasts from the latest hit
 
     // Blast (bombers).
     float blastRange = 1.8f;   // m from the player at which the fuse is lit
@@ -142,6 +144,7 @@ public:
     int shotsFired = 0;
     int hitsLanded = 0;
     int thinks = 0;
+    float slowedUntil = -16;   // s of game time: a hit slows a zombie until then
 
     /// Every NPC holds its fire while the game's holdNpcFire slot returns true.
     static bool HoldingFire() { return GameSlots::holdNpcFire && GameSlots::holdNpcFire(); }
@@ -196,6 +199,7 @@ private:
 
     // Body.
     void MoveTo(engine::Vector3 target, float speed);
+    float Pace(float speed) const;
     void Hold();
     void Face(engine::Vector3 at, float dt);
     void Crouch(bool down);
