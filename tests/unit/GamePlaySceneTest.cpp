@@ -229,6 +229,26 @@ TEST(GamePlayGenerators, TheMissionFixtureScenesReproduceFromTheirLevelFiles) {
     EXPECT_EQ(compared, 2);
 }
 
+// The campaign's mission scenes under assets/scenes are what their level files under tools/levels make.
+TEST(GamePlayGenerators, TheMissionScenesReproduceFromTheLevelFiles) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    const testdata::TestDataDir tmp("campaign");
+    std::string err;
+    ASSERT_EQ(RunTool(MissionTool() + " \"" + (kSourceDir / "tools/levels").string() + "\" \"" +
+                          (tmp / "scenes").string() + "\"",
+                      tmp / "err.txt", err),
+              0)
+        << err;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(tmp / "scenes")) {
+        const fs::path mine = kSourceDir / "assets/scenes" / entry.path().filename();
+        ASSERT_TRUE(fs::exists(mine)) << entry.path().filename() << " is generated but not committed";
+        EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(mine)) << entry.path().filename() << " differs from what the generator writes";
+        ++compared;
+    }
+    EXPECT_GE(compared, 1);
+}
+
 // A level whose objective sources do not add up (and one breaking each other rule): the generator
 // names the file and the item of every problem and writes nothing.
 TEST(GamePlayGenerators, TheLintRefusesLevelsThatBreakTheRulesAndWritesNothing) {
