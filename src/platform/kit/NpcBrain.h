@@ -22,8 +22,10 @@
 //   its body           a child transform `bodyPivot` (lowered by crouchDrop in cover) holding the
 //                      hit colliders, each on layer 13 with a HitZone: part "Head" (tag "Head",
 //                      kills at once), "Body" (tag "Flesh", damageMultiplier 1), "Limb" (tag
-//                      "Flesh", 0.5). No collider on the NPC object itself (in Mountain waves the
-//                      final-kill bullet is launched only by a hit on such a body collider).
+//                      "Flesh", 0.5). A collider on the NPC object itself (tag "Flesh") is
+//                      the character's own body: the game's shots hurt its CharacterHealth there
+//                      unscaled, and under the Mountain rules only a hit on it sends the
+//                      final-kill bullet (the mission zombies carry their torso so).
 //   eye, muzzle        optional child transforms (eye: where it looks from; muzzle: where shots
 //                      start); missing: eyeHeight above the NPC's position.
 //   muzzleFlash        optional child object, inactive, shown for each shot.
