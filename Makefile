@@ -18,7 +18,7 @@ endif
 # Also exported for the build, because test discovery runs the sanitized test binary.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup configure build run test sanitize-test bench clean crash-test soak fuzz fuzz-ci
+.PHONY: all setup configure build run test sanitize-test bench install package clean crash-test soak fuzz fuzz-ci
 
 all: build
 
@@ -59,6 +59,15 @@ bench: build
 	  "$$b" || exit $$?; \
 	done; \
 	if [ $$found -eq 0 ]; then echo "bench: no bench_* executables in $(BUILD_DIR)/"; fi
+
+# Installs into CMAKE_INSTALL_PREFIX (/usr/local unless CMAKE_ARGS sets another); PREFIX=DIR installs
+# there instead and DESTDIR=DIR stages under that folder, as usual.
+install: build
+	cmake --install $(BUILD_DIR) --strip $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package (CPack), written into $(BUILD_DIR)/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # ---- Reliability: kills, soak and fuzzing (make test runs the short forms) ----------------------
 N             ?= 1000

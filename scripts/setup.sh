@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl1 libgles2
   fonts-dejavu-core
+  help2man file  # the man page written from --help; the package's scan of its libraries
   clang libclang-rt-dev
 )
 

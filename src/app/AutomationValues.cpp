@@ -341,6 +341,11 @@ bool Dispatch(Request& r) {
         r.out = engine::SceneManager::activeSceneName();
         return true;
     }
+    if (name == "app.background") {
+        if (r.op == Op::Set) return ReadOnly(r);
+        r.out = engine::Application::inBackground() ? "true" : "false";
+        return true;
+    }
     if (name == "link") {
         if (r.op == Op::Set) return ReadOnly(r);
         r.out = engine::Application::lastOpenedURL();

@@ -12,6 +12,7 @@
 #include "platform/backend/SdlBackend.h"
 #include <SDL.h>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
@@ -226,6 +227,50 @@ TEST_F(WindowedBackend, KeysAndClicksReachTheGameThroughTheBindings) {
     EXPECT_TRUE(engine::Input::GetKeyDown(engine::KeyCode::Escape)) << "the back key";
     EXPECT_EQ(counter->counter, 1);
     EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::Mouse0)) << "a click on the UI is not the game's";
+}
+
+TEST_F(WindowedBackend, ThePhonesAppEventsAndTheWindowsFocusReachTheEngine) {
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
+    struct Foreground {
+        ~Foreground() { engine::Application::ResetLifecycle(); }
+    } foreground;  // whatever fails below, the next test starts in the foreground
+    auto push = [](Uint32 type, Uint8 windowEvent = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        e.window.windowID = 0;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_APP_WILLENTERBACKGROUND);
+    push(SDL_APP_DIDENTERBACKGROUND);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_TRUE(engine::Application::inBackground());
+    EXPECT_TRUE(engine::AudioMixer::suspended());
+
+    enginetest::LogCapture log;
+    log.Start();
+    push(SDL_APP_LOWMEMORY);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Application: low memory; dropped"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("textures"), std::string::npos) << "the renderer drops its own: " << log.lines[0];
+
+    push(SDL_APP_WILLENTERFOREGROUND);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_FALSE(engine::Application::inBackground());
+    EXPECT_FALSE(engine::AudioMixer::suspended());
+
+    // A desktop window losing its focus is the same trip.
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_TRUE(engine::Application::inBackground());
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_FALSE(engine::Application::inBackground());
+    // Frames after the drop draw with textures read again.
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
 }
 
 TEST_F(WindowedBackend, ACaptureAtTwiceTheSizeKeepsTheLayout) {

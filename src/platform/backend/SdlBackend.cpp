@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend/SdlInput.h"
+#include "platform/backend/SdlLifecycle.h"
+#include "platform/backend/SystemOpener.h"
 #include "platform/backend/UiPointer.h"
 #include "platform/backend/gl/GlRenderer.h"
 #include "platform/engine/Assets.h"
@@ -51,6 +54,7 @@ struct State {
     bool closed = false;
     bool quitDelivered = false;
     bool scripted = false;
+    int lowMemoryHandler = 0;
     Uint64 lastCounter = 0;
 };
 
@@ -172,6 +176,9 @@ void PollEvents() {
     State& s = S();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // A script plays the life cycle itself: the window's own focus must not pause its run.
+        if (!s.scripted)
+            if (auto life = LifecycleEventOf(e)) engine::Application::Notify(*life);
         switch (e.type) {
             case SDL_QUIT: s.closed = true; break;
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
@@ -206,7 +213,9 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         return false;
     }
     // Only the display the environment names: SDL would otherwise go on to the console's
-    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides.
+    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides. A phone has exactly
+    // one display, SDL's own, and no such variables.
+#ifndef __ANDROID__
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
         if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
@@ -217,6 +226,7 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("no display: ") + SDL_GetError();
         return false;
@@ -268,9 +278,13 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     s.scripted = options.scripted;
     OpenAudio(hooks, options.audio && !options.scripted);
     engine::Engine::SetHooks(hooks);
-    engine::Application::SetOpener([](const std::string& url) { engine::Application::OpenWithSystem(url); });
+    engine::Application::SetOpener([](const std::string& url) { OpenWithSystem(url); });
     engine::ScreenCapture::SetHandler([](const std::filesystem::path& file, int superSize) {
         S().captures.push_back({file, superSize});
+    });
+    s.lowMemoryHandler = engine::Application::AddLowMemoryHandler([] {
+        const int n = S().renderer ? S().renderer->ReleaseTextures() : 0;
+        return std::to_string(n) + (n == 1 ? " texture" : " textures");
     });
     s.closed = false;
     s.quitDelivered = false;
@@ -360,6 +374,8 @@ void SdlBackend::Close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     engine::Engine::SetHooks({});
+    engine::Application::RemoveLowMemoryHandler(s.lowMemoryHandler);
+    s.lowMemoryHandler = 0;
     engine::Application::SetOpener(nullptr);
     engine::ScreenCapture::SetHandler(nullptr);
     s.captures.clear();

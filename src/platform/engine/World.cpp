@@ -272,6 +272,18 @@ void World::RunApplicationQuit() {
         if (r) r->OnApplicationQuit();
 }
 
+void World::RunApplicationPause(bool paused) {
+    std::vector<Ref<Component>> all;
+    ForEachObject(
+        [&](GameObject& g) {
+            for (auto& c : g.components_)
+                if ((c->classInfo().callbacks & kOnApplicationPause) && c->activeAndEnabled_) all.emplace_back(c.get());
+        },
+        false);
+    for (auto& r : all)
+        if (r && r->activeAndEnabled_) r->OnApplicationPause(paused);
+}
+
 // ---- routines --------------------------------------------------------------------------------
 
 bool World::StepRoutine(RoutineEntry& e, bool resume) {

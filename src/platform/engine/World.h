@@ -77,6 +77,9 @@ public:
     void RunDelayedDestroys();
     void DispatchTriggers(const std::vector<TriggerEvent>& events);
     void RunApplicationQuit();
+    /// OnApplicationPause on every active, enabled component that has it, in scene order; objects
+    /// made during the pass are not called, objects destroyed or switched off during it are skipped.
+    void RunApplicationPause(bool paused);
 
     // Routines and delayed calls (Component's methods forward here).
     void StartRoutine(Component& owner, std::string_view name, Routine routine);

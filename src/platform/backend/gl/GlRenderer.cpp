@@ -1076,6 +1076,21 @@ bool GlRenderer::Init(std::string& err) {
     return true;
 }
 
+int GlRenderer::ReleaseTextures() {
+    Impl& r = *impl_;
+    int released = 0;
+    for (auto it = r.textures.begin(); it != r.textures.end();) {
+        if (!it->second) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->second);
+        ++released;
+        it = r.textures.erase(it);
+    }
+    return released;
+}
+
 void GlRenderer::Shutdown() {
     Impl& r = *impl_;
     for (auto& [name, m] : r.meshes) {

@@ -47,6 +47,7 @@ struct State {
     int64_t clock = 0;  // frames mixed at `rate`
     int rate = AudioMixer::kDefaultSampleRate;
     bool stalled = false;
+    bool suspended = false;
     float master = 1;
     bool listenerPaused = false;
     uint64_t nextSerial = 1;
@@ -214,7 +215,7 @@ void SkipLocked(State& s, int64_t frames) {
 
 void MixLocked(State& s, float* out, int frames, int channels, int rate) {
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
-    if (s.stalled || frames <= 0 || channels <= 0) return;
+    if (s.stalled || s.suspended || frames <= 0 || channels <= 0) return;
     if (rate > 0 && rate != s.rate) Rebase(s, rate);
     for (Voice& v : s.voices)
         if (v.state == VoiceState::Playing) MixVoice(s, v, out, frames, channels);
@@ -399,7 +400,10 @@ void AudioMixer::AdvanceSimulated(double realSeconds) {
     if (!(realSeconds > 0)) return;
     {
         std::lock_guard lock(s.mutex);
-        if (s.stalled) return;
+        if (s.stalled || s.suspended) {
+            s.peak = 0;  // nothing was mixed this frame
+            return;
+        }
     }
     Update();
     std::lock_guard lock(s.mutex);
@@ -437,6 +441,18 @@ bool AudioMixer::stalled() {
     return s.stalled;
 }
 
+void AudioMixer::SetSuspended(bool suspended) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.suspended = suspended;
+}
+
+bool AudioMixer::suspended() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.suspended;
+}
+
 void AudioMixer::Reset() {
     State& s = S();
     std::array<std::shared_ptr<AudioClip>, kMaxVoices> released;
@@ -449,6 +465,7 @@ void AudioMixer::Reset() {
     s.rate = kDefaultSampleRate;
     s.publishedRate.store(kDefaultSampleRate);
     s.stalled = false;
+    s.suspended = false;
     s.master = 1;
     s.listenerPaused = false;
     s.simulatedCarry = 0;
