@@ -11,9 +11,10 @@ inactive, ...".
   (and one of each toll gate): the player's trigger and the handler hold one of each. The Zombie
   scene's handler has no toll gates.
 - No prisoner is on the enemy layer (a shot there would count it as an enemy).
-- Every point the characters stand on or walk to, and every lamp and fire, lies on walkable ground: on a ground tile or a
-  block's top within the walkable climb, where the slope is at most 45 degrees, with room to stand
-  under any block. (A height and slope rule: the scene's navigation mesh is the kit's.)
+- Every point the characters stand on or walk to, and every lamp and fire, lies on walkable ground:
+  on a ground tile or a block's top within the walkable climb, where the slope is at most 45
+  degrees, with room to stand under any block. (A height and slope rule: the scene's navigation
+  mesh is the kit's.)
 """
 import json
 import math

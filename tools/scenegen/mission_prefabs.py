@@ -94,7 +94,7 @@ def npc_prefab(kind):
     """A kit NPC enemy on the enemy layer: its health, brain and agent on the NPC object, and under
     its body pivot the hit colliders, each a hit zone: the "Head" (a head hit kills), the "Flesh" of
     the torso and the legs (half damage). The soldier's ragdoll takes its place at death. Bombers
-    wear a vest that is a "SucideBomber" volume."""
+    wear a vest that is a "SucideBomber" volume. A zombie's torso is the NPC object's own collider."""
     skin, cloth = {"Soldier": ("soldier_skin", "soldier_uniform"), "Zombie": ("zombie_skin", "zombie_cloth"),
                    "Bomber": ("soldier_skin", "bomber_vest")}[kind]
     hp = {"Soldier": 100, "Zombie": 150, "Bomber": 60}[kind]

@@ -13,9 +13,9 @@ from .hud import scene_ui_manager
 from .lint import DOOR_PREFABS, level_total
 from .mission_hud import (HACK_PANEL, HACK_SLIDER, HINT_PANEL, HINT_TEXT, OBJECTIVE_PANEL, OBJECTIVE_TEXT,
                           TUTORIAL_PANEL, mission_canvas)
-from .night_env import light_objects, night_look
 from .mission_prefabs import (TRIGGER, cover_group_components, cover_point_components, navigation_objects,
                               npc_overrides)
+from .night_env import light_objects, night_look
 from .vocabulary import PLAYER_TRIGGER_LAYER, VOLUME_LAYER
 
 DOOR_NAMES = {"fence": "Fence", "enterDoor": "EnterDoor", "subDoor": "SubDoor", "toll1": "Toll1", "toll2": "Toll2",
