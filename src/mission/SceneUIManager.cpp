@@ -418,7 +418,9 @@ void SceneUIManager::AdvanceLevel() {
             Constants::levelSelected = Constants::mountainLevelSelected;
         }
     } else if (ModeIs(ModeNames::Zombie)) {
-        if (Constants::zombieLevelSelected <= 18) ++Constants::zombieLevelSelected;
+        // Up to the last level the scene sets up, which "Next" then replays: a later index would
+        // be a level with no enemies, objective or total.
+        if (Constants::zombieLevelSelected < kZombieConfiguredLevels - 1) ++Constants::zombieLevelSelected;
         Constants::levelSelected = Constants::zombieLevelSelected;
     }
 }

@@ -96,6 +96,7 @@ TEST_F(MenusTest, NextMovesEachModeOnAndLoadsItsSceneThreeSecondsLater) {
         {"Desert", 0, 4, 0, 10, 0, 5, 0, 11, nullptr, "GamePlayMilitary", 5},
         {"Desert", 0, 17, 0, 17, 0, 17, 0, 17, nullptr, "GamePlayMilitary", 17},  // replays
         {"Zombie", 0, 0, 2, 2, 0, 0, 3, 3, nullptr, "GamePlayZombie", 3},
+        {"Zombie", 0, 0, 4, 4, 0, 0, 4, 4, nullptr, "GamePlayZombie", 4},  // the last level replays
         {"Zombie", 0, 0, 19, 19, 0, 0, 19, 19, nullptr, "GamePlayZombie", 19},
     };
     for (const Case& c : cases) {

@@ -349,6 +349,42 @@ TEST_F(WindowedBackend, TerrainIsDrawnFromItsHeightsAndItsSlopesAreLitLessThanIt
     ExpectNear(Seen(*cam, {5, 0, 10}), {153, 153, 153}, "flattened: the mesh follows the new heights");
 }
 
+// Night lighting: a lamp's point light brightens the ground round it and fades with distance; a
+// torch's spot light lights its cone and not beside it.
+TEST_F(WindowedBackend, PointAndSpotLightsLightTheGroundWithinTheirReach) {
+    engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
+    MakeMesh("Ground", "Cube", {0, -0.5f, 10}, {40, 1, 40}, Colour("Standard", {1, 1, 1, 1}));
+    engine::GameObject* moon = engine::CreateGameObject("Moon");
+    auto* moonlight = moon->AddComponent<engine::Light>();
+    moonlight->type = engine::LightType::Directional;
+    moonlight->intensity = 0;  // ambient alone away from the lamps
+    engine::GameObject* lamp = engine::CreateGameObject("Lamp");
+    lamp->transform().SetPosition({-6, 1, 10});
+    auto* point = lamp->AddComponent<engine::Light>();
+    point->type = engine::LightType::Point;
+    point->color = {1, 0, 0, 1};
+    point->range = 4;
+    engine::GameObject* torch = engine::CreateGameObject("Torch");
+    torch->transform().SetPositionAndRotation({6, 4, 10}, engine::Quaternion::Euler(90, 0, 0));
+    auto* spot = torch->AddComponent<engine::Light>();
+    spot->type = engine::LightType::Spot;
+    spot->color = {0, 1, 0, 1};
+    spot->range = 10;
+    spot->spotAngle = 30;
+    Capture(1);
+    const Pixel under = Seen(*cam, {-6, 0, 10});
+    const Pixel edge = Seen(*cam, {-6, 0, 12.5f});
+    EXPECT_GT(under.r, 150) << "under the lamp";
+    EXPECT_NEAR(under.g, 51, 6) << "the lamp adds red only";
+    EXPECT_GT(under.r, edge.r + 40) << "fading toward the edge of its reach";
+    ExpectNear(Seen(*cam, {-6, 0, 16}), {51, 51, 51}, "beyond its reach: ambient alone");
+    EXPECT_GT(Seen(*cam, {6, 0, 10}).g, 120) << "inside the torch's cone";
+    ExpectNear(Seen(*cam, {6, 0, 13}), {51, 51, 51}, "beside the cone");
+    spot->SetEnabled(false);
+    Capture(1);
+    ExpectNear(Seen(*cam, {6, 0, 10}), {51, 51, 51}, "a torch switched off lights nothing");
+}
+
 TEST_F(WindowedBackend, TerrainColoursRunFromTheMaterialColourUpToSnow) {
     engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
     auto m = Colour("Unlit", {0, 1, 0, 1});

@@ -11,7 +11,9 @@ optionally, "night": true. Each level is <configuration>.json:
  "environment": {
    "ground": [{"name": "Yard", "center": [x, z], "size": [w, d], "height": 0, "material": "sand",
                "heights": [[...], ...]}],      flat at "height", or an n x n height grid (rows along z, metres above it)
-   "blocks": [{"name": "Barracks", "position": [x, y, z], "size": [w, h, d], "yaw": 0, "material": "concrete"}]
+   "blocks": [{"name": "Barracks", "position": [x, y, z], "size": [w, h, d], "yaw": 0, "material": "concrete"}],
+   "lamps": [{"name": "Lamp0", "position": [x, y, z], "yaw": 0}],   street lamps (night_env.py), light hung toward +z
+   "fires": [{"name": "Fire0", "position": [x, y, z]}]              burning drums
  },                                            blocks stand on "position" (the middle of their base)
  "patrols": {"Yard": [[x, y, z], ...]},
  "coverGroups": [{"name": "Gate", "active": true, "coverPoints": [[x, y, z], ...],
@@ -55,6 +57,8 @@ PAIR = "pair"        # [a, b]
 NUMBER = "number"
 LIST_OF_POINTS = "points"
 
+ENVIRONMENT_KEYS = ("ground", "blocks", "lamps", "fires")
+
 # key -> (kind, required)
 LEVEL_SCHEMA = {
     "configuration": (int, True), "comment": (str, False), "start": ("start", True),
@@ -68,6 +72,8 @@ ITEM_SCHEMAS = {
                "material": (str, False), "heights": ("grid", False)},
     "blocks": {"name": (str, False), "position": (POINT, True), "size": (POINT, True), "yaw": (NUMBER, False),
                "material": (str, False)},
+    "lamps": {"name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False)},
+    "fires": {"name": (str, False), "position": (POINT, True)},
     "coverGroups": {"name": (str, True), "active": (bool, False), "coverPoints": (LIST_OF_POINTS, False),
                     "enemies": ("enemies", False)},
     "enemies": {"kind": (str, True), "name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False),
@@ -143,9 +149,9 @@ def _check_value(kind, value, where, problems):
         ok = isinstance(value, dict)
         if ok:
             for k in value:
-                if k not in ("ground", "blocks"):
+                if k not in ENVIRONMENT_KEYS:
                     problems.append("%s: unknown key '%s'" % (where, k))
-            for k in ("ground", "blocks"):
+            for k in ENVIRONMENT_KEYS:
                 if k in value:
                     _check_items(k, value[k], where + ": " + k, problems)
         else:

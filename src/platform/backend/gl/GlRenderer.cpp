@@ -74,7 +74,7 @@ void main() {
 
 const char* kSceneFragment = R"(#version 300 es
 precision mediump float;
-in vec3 vWorld;
+in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
@@ -91,7 +91,30 @@ uniform bool uTerrain;
 uniform vec2 uTerrainY;  // world heights of the lowest and highest ground
 uniform vec3 uRockColor;
 uniform vec3 uSnowColor;
+// Point and spot lights near the camera: position and range; colour × intensity and the cosine of
+// the half cone (below -1 for a point light); the spot's axis.
+uniform int uPointCount;
+uniform highp vec4 uPointPos[8];
+uniform vec4 uPointColor[8];
+uniform vec3 uPointDir[8];
 out vec4 outColor;
+vec3 PointLights(vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uPointCount) break;
+        highp vec3 l = uPointPos[i].xyz - vWorld;
+        float d = length(l);
+        float range = uPointPos[i].w;
+        if (d >= range) continue;
+        l /= max(d, 1e-3);
+        float fall = 1.0 - d / range;
+        float cone = 1.0;
+        float edge = uPointColor[i].w;
+        if (edge > -1.5) cone = smoothstep(edge, mix(edge, 1.0, 0.2), dot(-l, uPointDir[i]));
+        sum += uPointColor[i].rgb * (fall * fall * cone * max(dot(n, l), 0.0));
+    }
+    return sum;
+}
 void main() {
     vec4 albedo = uColor * texture(uTex, vUv);
     if (uTerrain) {
@@ -104,7 +127,7 @@ void main() {
         vec3 n = normalize(vNormal);
         // Open surfaces (planes, quads) are lit on the side the camera sees.
         if (dot(n, uCamera - vWorld) < 0.0) n = -n;
-        rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+        rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0) + PointLights(n);
     }
     if (uFog) {
         float f = exp(-uFogDensity * length(uCamera - vWorld));
@@ -423,6 +446,44 @@ struct GlRenderer::Impl {
         return sun;
     }
 
+    // The point and spot lights of the frame: the enabled ones on active objects whose reach comes
+    // nearest the camera, at most as many as the scene shader takes.
+    static constexpr int kMaxPointLights = 8;
+    void SetPointLights(Vector3 eye) {
+        struct Near {
+            float gap;
+            const engine::Light* light;
+        };
+        std::vector<Near> lights;
+        for (engine::Light* l : engine::FindObjectsOfType<engine::Light>()) {
+            if (!l->enabled() || l->type == engine::LightType::Directional || !(l->range > 0) || !(l->intensity > 0))
+                continue;
+            lights.push_back({Vector3::Distance(l->transform().position(), eye) - l->range, l});
+        }
+        std::stable_sort(lights.begin(), lights.end(), [](const Near& a, const Near& b) { return a.gap < b.gap; });
+        const int count = std::min(static_cast<int>(lights.size()), kMaxPointLights);
+        float pos[4 * kMaxPointLights] = {}, color[4 * kMaxPointLights] = {}, dir[3 * kMaxPointLights] = {};
+        for (int i = 0; i < count; ++i) {
+            const engine::Light& l = *lights[static_cast<size_t>(i)].light;
+            const Vector3 p = l.transform().position();
+            const Vector3 axis = (l.transform().rotation() * Vector3::forward()).normalized();
+            const float k = l.intensity;
+            const float edge = l.type == engine::LightType::Spot
+                                   ? std::cos(engine::Mathf::Deg2Rad * std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)
+                                   : -2.0f;
+            const float p4[4] = {p.x, p.y, p.z, l.range}, c4[4] = {l.color.r * k, l.color.g * k, l.color.b * k, edge};
+            std::copy(p4, p4 + 4, pos + 4 * i);
+            std::copy(c4, c4 + 4, color + 4 * i);
+            dir[3 * i] = axis.x;
+            dir[3 * i + 1] = axis.y;
+            dir[3 * i + 2] = axis.z;
+        }
+        glUniform1i(Loc(sceneProgram, "uPointCount"), count);
+        glUniform4fv(Loc(sceneProgram, "uPointPos"), kMaxPointLights, pos);
+        glUniform4fv(Loc(sceneProgram, "uPointColor"), kMaxPointLights, color);
+        glUniform3fv(Loc(sceneProgram, "uPointDir"), kMaxPointLights, dir);
+    }
+
     struct TerrainMesh {
         GpuMesh mesh;
         // What it was built from, compared each frame: a flat copy compares faster than it hashes.
@@ -738,6 +799,7 @@ struct GlRenderer::Impl {
         glUniform3f(Loc(sceneProgram, "uAmbient"), amb.r, amb.g, amb.b);
         const Vector3 eye = cam.transform().position();
         glUniform3f(Loc(sceneProgram, "uCamera"), eye.x, eye.y, eye.z);
+        SetPointLights(eye);
         glUniform1i(Loc(sceneProgram, "uFog"), engine::RenderSettings::fog ? 1 : 0);
         const Color fog = engine::RenderSettings::fogColor;
         glUniform3f(Loc(sceneProgram, "uFogColor"), fog.r, fog.g, fog.b);
