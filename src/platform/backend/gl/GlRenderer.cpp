@@ -49,6 +49,8 @@ using engine::Vector3;
 
 namespace {
 
+int gDrawCalls = 0;  // of the last Draw, for the benchmarks
+
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 // The same face from Debian's fonts-dejavu-core, for an assets folder without fonts (test fixtures).
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -567,6 +569,7 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, fxVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx.size() * sizeof(float)), fx.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(fx.size() / kFxStride));
+        ++gDrawCalls;
         fx.clear();
     }
 
@@ -663,6 +666,7 @@ struct GlRenderer::Impl {
         glUniform1f(Loc(skyProgram, "uStars"), stars);
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++gDrawCalls;
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
     }
@@ -816,6 +820,7 @@ struct GlRenderer::Impl {
                                          : Texture(i.material->mainTexture, "material " + i.material->name));
         glBindVertexArray(i.mesh->vao);
         glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++gDrawCalls;
     }
 
     // ---- UI ----
@@ -833,6 +838,7 @@ struct GlRenderer::Impl {
         glUniform1i(Loc(uiProgram, "uCoverage"), coverage ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
         glDrawArrays(mode, 0, count);
+        ++gDrawCalls;
     }
 
     // The region u0..u1 x v0..v1 of the frame, textured with the same region of the texture.
@@ -1043,7 +1049,10 @@ void GlRenderer::Shutdown() {
     r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.fxProgram = 0;
 }
 
+int GlRenderer::drawCalls() { return gDrawCalls; }
+
 void GlRenderer::Draw(int width, int height) {
+    gDrawCalls = 0;
     std::vector<engine::Camera*> cams;
     engine::World::Get().ForEachObject(
         [&](engine::GameObject& g) {

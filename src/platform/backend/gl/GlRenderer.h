@@ -22,6 +22,8 @@ public:
     void Draw(int width, int height);
     /// Draws one frame off-screen at width x height and reads it back: RGBA, rows top to bottom.
     bool Capture(int width, int height, std::vector<unsigned char>& rgba, std::string& err);
+    /// Draw calls of the last Draw (benchmarks).
+    static int drawCalls();
 
 private:
     struct Impl;
