@@ -183,8 +183,9 @@ TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
         GTEST_SKIP() << "python3 is not installed: the generated scene and sounds are not compared";
     const testdata::TestDataDir tmp("gen");
     const fs::path out = tmp / "assets";  // not there yet: the generators make it
-    for (const char* tool : {"gen_gameplay.py", "gen_sounds.py", "gen_frontend.py"}) {
-        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\"";
+    for (const char* tool : {"gen_gameplay.py", "gen_sounds.py", "gen_frontend.py", "gen_models.py", "gen_textures.py"}) {
+        const std::string cmd =
+            "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\" > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     int compared = 0;
