@@ -11,7 +11,8 @@ namespace engine {
 ENGINE_REGISTER(SkinnedMeshRenderer) {
     c.field("model", &SkinnedMeshRenderer::model, "\"\"; a .glb with a skin and clips")
         .field("animation", &SkinnedMeshRenderer::animation, "null: the nearest Animation on this object or a parent")
-        .field("idleClip", &SkinnedMeshRenderer::idleClip, "\"idle\"; posed while none of the model's clips plays");
+        .field("idleClip", &SkinnedMeshRenderer::idleClip, "\"idle\"; posed while none of the model's clips plays")
+        .field("drivenBones", &SkinnedMeshRenderer::drivenBones, "[]; \"Bone=Object\": a ragdoll body carries the bone");
 }
 
 ENGINE_REGISTER(BoneFollower) {
@@ -71,13 +72,56 @@ void SkinnedMeshRenderer::Pose() {
     }
     if (total == 0) {
         // Nothing plays: hold the last pose, or start from the idle clip (else the bind pose).
-        if (everPosed_) return;
+        if (everPosed_) {
+            FollowDrivers();
+            return;
+        }
         const int idle = m.FindClip(idleClip);
         m.RestPose(pose_);
         if (idle >= 0) m.SampleClip(idle, 0, pose_);
     }
     m.WorldMatrices(pose_, world_);
     everPosed_ = true;
+    FollowDrivers();
+}
+
+void SkinnedMeshRenderer::BindDrivers() {
+    driversBound_ = true;
+    Transform* root = transform().parent();
+    if (!root || drivenBones.empty() || world_.empty()) return;
+    const Matrix4x4 toWorld = transform().localToWorldMatrix();
+    for (const std::string& entry : drivenBones) {
+        const size_t eq = entry.find('=');
+        const int node = eq == std::string::npos ? -1 : model_->FindNode(entry.substr(0, eq));
+        Transform* t = eq == std::string::npos ? nullptr : root->Find(entry.substr(eq + 1));
+        if (node < 0 || !t) {
+            Debug::LogError("SkinnedMeshRenderer on " + gameObject().path() + ": drivenBones entry '" + entry +
+                            "' names no bone of " + model + " or no object beside it; left out");
+            continue;
+        }
+        drivers_.push_back({node, &t->gameObject(),
+                            t->localToWorldMatrix().inverse() * toWorld * world_[static_cast<size_t>(node)]});
+    }
+}
+
+// Bones carried by bodies: their world from the body, the rest from their parents in the pose.
+void SkinnedMeshRenderer::FollowDrivers() {
+    if (!driversBound_) BindDrivers();
+    if (drivers_.empty()) return;
+    const Matrix4x4 toObject = transform().localToWorldMatrix().inverse();
+    driven_.assign(world_.size(), 0);
+    for (const Driver& d : drivers_) {
+        if (!d.object) continue;
+        world_[static_cast<size_t>(d.node)] = toObject * d.object->transform().localToWorldMatrix() * d.offset;
+        driven_[static_cast<size_t>(d.node)] = 1;
+    }
+    for (int n : model_->order) {
+        if (driven_[static_cast<size_t>(n)]) continue;
+        const int parent = model_->nodes[static_cast<size_t>(n)].parent;
+        if (parent < 0) continue;
+        const NodePose& p = pose_[static_cast<size_t>(n)];
+        world_[static_cast<size_t>(n)] = world_[static_cast<size_t>(parent)] * Matrix4x4::TRS(p.t, p.r, p.s);
+    }
 }
 
 bool SkinnedMeshRenderer::BoneToWorld(std::string_view bone, Matrix4x4& out) {

@@ -20,6 +20,10 @@ public:
     std::string model;            // asset path of the .glb
     Ref<Animation> animation;     // null: the nearest Animation on this object or a parent
     std::string idleClip = "idle";  // posed while no clip of the model plays (and before the first)
+    /// A ragdoll's bodies carry bones: "Hips=Pelvis" keeps the bone where the object "Pelvis" (a
+    /// sibling of this object, or below one) takes it, as placed at the start; other bones keep
+    /// their pose relative to their parents.
+    std::vector<std::string> drivenBones;
 
     void Awake() override;
     void LateUpdate() override;
@@ -37,6 +41,16 @@ private:
     std::string loadedPath_;
     std::vector<NodePose> pose_, sample_;
     std::vector<Matrix4x4> world_;
+    struct Driver {
+        int node;
+        Ref<GameObject> object;
+        Matrix4x4 offset;  // object space to the bone's, fixed at the start
+    };
+    std::vector<Driver> drivers_;
+    bool driversBound_ = false;
+    void BindDrivers();
+    void FollowDrivers();
+    std::vector<char> driven_;
     int posedFrame_ = -1;
     bool everPosed_ = false;
     bool Load();
