@@ -338,6 +338,7 @@ TEST_F(MenusTest, EachSpacePressSavesTheNextNumberedScreenshotAtFiveTimesTheReso
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         Settings::Set("screenshotFolder", c.setting);
+        Settings::Set("developerScreenshots", true);
         ScreenCapture::Reset();
         std::vector<std::pair<fs::path, int>> taken;
         ScreenCapture::SetHandler([&](const fs::path& file, int superSize) { taken.emplace_back(file, superSize); });
@@ -358,7 +359,18 @@ TEST_F(MenusTest, EachSpacePressSavesTheNextNumberedScreenshotAtFiveTimesTheReso
     }
 }
 
+TEST_F(MenusTest, TheScreenshotKeyIsOffUnlessTheDeveloperSettingAsks) {
+    Settings::Set("developerScreenshots", false);
+    Load(kLevel);
+    auto* shots = CreateGameObject("Shots")->AddComponent<game::TakeScreenshot>();
+    PressKey(KeyCode::Space);
+    EXPECT_FALSE(LoggedLine("Screenshot captured 1"));
+    EXPECT_EQ(ScreenCapture::requestCount(), 0);
+    EXPECT_EQ(shots->count, 0);
+}
+
 TEST_F(MenusTest, WithoutACaptureBackendAScreenshotWritesNothing) {
+    Settings::Set("developerScreenshots", true);
     Load(kLevel);
     CreateGameObject("Shots")->AddComponent<game::TakeScreenshot>();
     PressKey(KeyCode::Space);
