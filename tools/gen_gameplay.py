@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the gameplay scenes and the prefabs and materials they use (the scenegen package).
 
-Output: scenes/GamePlay.json, prefabs/*.json and materials/*.json under the assets folder. Fixed
+Output: scenes/GamePlay.json, prefabs/*.json, materials/*.json and the HUD's pictures
+(sprites/hud/*.png) under the assets folder. Fixed
 seeds and sorted keys, so running this again writes the same bytes.
 Usage: gen_gameplay.py [ASSETS_DIR] (default: the repository's assets/).
 """
@@ -10,6 +11,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the generator's own lands in the tree
 
+from scenegen import hud_art  # noqa: E402
 from scenegen.builders import dump  # noqa: E402
 from scenegen.materials import materials  # noqa: E402
 from scenegen.mountain import build_scene  # noqa: E402
@@ -31,6 +33,11 @@ def main():
     for name, data in sorted(materials().items()):
         dump(os.path.join(assets, "materials", name + ".json"), data)
     dump(os.path.join(assets, "scenes", "GamePlay.json"), build_scene())
+    for path, picture in sorted(hud_art.all_pictures().items()):
+        out = os.path.join(assets, path)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "wb") as f:
+            f.write(picture.png())
 
 
 if __name__ == "__main__":

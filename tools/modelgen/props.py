@@ -214,14 +214,24 @@ def bush(seed=1):
 
 
 def grass():
-    """A tuft of blades for instanced ground cover."""
+    """A tuft of six blades, each one leaning triangle pair, for instanced ground cover."""
     b = MeshBuilder()
     g = hex_color("#6E8B3D")
-    for k in range(5):
-        a = 2 * math.pi * k / 5
-        x, z = math.cos(a) * 0.08, math.sin(a) * 0.08
-        lean = quat_euler(15 * math.cos(a), math.degrees(a), 15 * math.sin(a))
-        b.box((x, 0.2, z), (0.05, 0.4, 0.005), shade(g, 0.8 + 0.05 * k), rot=lean, taper=(0.1, 1), ao=0.5)
+    for k in range(6):
+        a = 2 * math.pi * k / 6 + 0.4
+        c, s = math.cos(a), math.sin(a)
+        base = (c * 0.06, 0.0, s * 0.06)
+        tip = (c * 0.22, 0.32 + 0.06 * (k % 3), s * 0.22)
+        w = (-s * 0.035, 0.0, c * 0.035)
+        dark, light = shade(g, 0.6), shade(g, 1.05 + 0.04 * (k % 2))
+        i = len(b.pos)
+        up = (0.0, 1.0, 0.0)
+        for p, col in ((tuple(base[j] - w[j] for j in range(3)), dark), (tuple(base[j] + w[j] for j in range(3)), dark),
+                       (tip, light)):
+            b.pos.append(p)
+            b.nrm.append(up)
+            b.col.append(col)
+        b.idx += [i, i + 2, i + 1]
     return single("Grass", b)
 
 

@@ -7,8 +7,8 @@ from .glb import Writer, quat_euler
 from .shapes import MeshBuilder, hex_color
 
 PAINT = (0.82, 0.82, 0.82, 1.0)   # multiplied by the skin's colour
-METAL = hex_color("#2E3033")
-DARK = hex_color("#17181A")
+METAL = hex_color("#43474D")
+DARK = hex_color("#26282B")
 GLASS = hex_color("#1E3A4A")
 BRASS = hex_color("#B8892F")
 
