@@ -9,6 +9,7 @@
 #include "MissionTestSupport.h"
 #include "audio/SoundManagerTerrorist.h"
 #include "input/SmoothMouseLook.h"
+#include "mission/HudFeedback.h"
 #include "mission/TakeScreenshot.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/render/Material.h"
@@ -51,6 +52,29 @@ TEST_F(MenusTest, PauseStopsTheGameAndResumeLetsItGoOn) {
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(LoopMuted());
     EXPECT_TRUE(Constants::gamePause);  // only the next scene start clears it
+}
+
+TEST_F(MenusTest, ThePauseKeyPausesAndResumesAsTheButtonsDo) {
+    Load(kLevel);
+    SceneUIManager* m = Manager();
+    engine::GameObject* pause = engine::GameObject::Find("Canvas/HUD/Pause");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(m->pauseDialogue);
+    engine::Transform* resume = m->pauseDialogue->transform().Find("Resume");
+    ASSERT_NE(resume, nullptr);
+    auto* key = m->gameObject().AddComponent<game::PauseKey>();
+    key->pauseButton = pause->GetComponent<engine::Button>();
+    key->resumeButton = resume->GetComponent<engine::Button>();
+    Input::BindKey("Pause", KeyCode::P);
+    PressKey(KeyCode::P);
+    EXPECT_TRUE(Active(m->pauseDialogue));
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(LoopMuted());
+    Frames(1);  // the key up again between the presses
+    PressKey(KeyCode::P);
+    EXPECT_FALSE(Active(m->pauseDialogue));
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_FALSE(LoopMuted());
 }
 
 TEST_F(MenusTest, OkClosesTheObjectiveAndRestoresTime) {

@@ -192,11 +192,13 @@ def pine(height=12.0):
     b = MeshBuilder()
     trunk = hex_color("#5A4330")
     green = hex_color("#2F4F2F")
-    b.cylinder((0, 0, 0), (0, height * 0.3, 0), height * 0.025, height * 0.018, trunk, seg=6)
-    for k in range(4):
-        y0 = height * (0.18 + k * 0.19)
-        r = height * (0.26 - k * 0.05)
-        b.cylinder((0, y0, 0), (0, y0 + height * 0.34, 0), r, 0.0, shade(green, 0.85 + 0.07 * k), seg=8, ao=0.45)
+    b.cylinder((0, 0, 0), (0, height * 0.3, 0), height * 0.025, height * 0.018, trunk, seg=5, caps=False)
+    # Three stacked cones, open underneath (a view from below the boughs never happens).
+    for k in range(3):
+        y0 = height * (0.2 + k * 0.24)
+        r = height * (0.25 - k * 0.06)
+        b.cylinder((0, y0, 0), (0, y0 + height * 0.4, 0), r, 0.0, shade(green, 0.85 + 0.08 * k), seg=7, ao=0.45,
+                   caps=False)
     return single("Pine", b)
 
 
@@ -208,8 +210,8 @@ def bush(seed=1):
         a = 2 * math.pi * k / 5
         r = 0.35 + 0.2 * rng.random()
         b.sphere((math.cos(a) * 0.35, r * 0.8, math.sin(a) * 0.35), (r, r * 0.85, r), shade(g, 0.85 + 0.2 * rng.random()),
-                 rings=4, seg=7, ao=0.4)
-    b.sphere((0, 0.7, 0), (0.5, 0.45, 0.5), g, rings=4, seg=7, ao=0.4)
+                 rings=3, seg=6, ao=0.4)
+    b.sphere((0, 0.7, 0), (0.5, 0.45, 0.5), g, rings=3, seg=6, ao=0.4)
     return single("Bush", b)
 
 

@@ -109,17 +109,19 @@ class MeshBuilder:
         ys = [p[1] for p in ring0 + ring1]
         y0, y1 = min(ys), max(ys)
         slope = (r0 - r1) / length
-        for i in range(seg):
-            j = (i + 1) % seg
-            if smooth:
-                ni = norm(tuple(dirs[i][k] + w[k] * slope for k in range(3)))
-                nj = norm(tuple(dirs[j][k] + w[k] * slope for k in range(3)))
-                ids = [self._vertex(ring0[i], ni, self._ao(color, ring0[i][1], y0, y1, ao), bone),
-                       self._vertex(ring0[j], nj, self._ao(color, ring0[j][1], y0, y1, ao), bone),
-                       self._vertex(ring1[j], nj, self._ao(color, ring1[j][1], y0, y1, ao), bone),
-                       self._vertex(ring1[i], ni, self._ao(color, ring1[i][1], y0, y1, ao), bone)]
-                self.idx += [ids[0], ids[2], ids[1], ids[0], ids[3], ids[2]]
-            else:
+        if smooth:
+            # Shared ring vertices: half the vertices of separate quads, the same picture.
+            ids0, ids1 = [], []
+            for i in range(seg):
+                n = norm(tuple(dirs[i][k] + w[k] * slope for k in range(3)))
+                ids0.append(self._vertex(ring0[i], n, self._ao(color, ring0[i][1], y0, y1, ao), bone))
+                ids1.append(self._vertex(ring1[i], n, self._ao(color, ring1[i][1], y0, y1, ao), bone))
+            for i in range(seg):
+                j = (i + 1) % seg
+                self.idx += [ids0[i], ids1[j], ids0[j], ids0[i], ids1[i], ids1[j]]
+        else:
+            for i in range(seg):
+                j = (i + 1) % seg
                 self.quad(ring0[i], ring1[i], ring1[j], ring0[j], color, bone)
         if caps:
             for ring, centre, sign in ((ring0, a, -1), (ring1, b, 1)):

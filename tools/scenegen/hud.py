@@ -108,8 +108,8 @@ def canvas():
                     [comp("Toggle", isOn=False, onValueChanged=[bind(input_target, "InputControl", "Zoom"),
                                                                  bind("Canvas/HUD/ZoomSlider", "ZoomSliderManager",
                                                                       "ZoomPressed")])]),
-        icon_button("Reload", (-265, 95), 100, "reload", [hold("Reload")]),
-        icon_button("GunChange", (-265, 210), 100, "weapon",
+        icon_button("Reload", (-250, 95), 100, "reload", [hold("Reload")]),
+        icon_button("GunChange", (-250, 210), 100, "weapon",
                     [comp("Button", onClick=[bind(input_target, "InputControl", "GunChange", 1)])]),
         icon_button("SeeThrough", (-110, 390), 86, "xray",
                     [comp("Toggle", isOn=False, onValueChanged=[bind("UIManager", "SceneUIManager", "TransParent")])]),
@@ -119,7 +119,7 @@ def canvas():
     hud = ui("HUD", (0, 0), (1280, 720), children=[
         # The scope picture: a round view on an opaque mask with a mil-dot reticle, drawn over the
         # whole screen; the magnification beside it.
-        stretched("ZoomImage", comp("ScopeOverlay", color=[0, 0, 0, 1], raycastTarget=False, sideMargin=260),
+        stretched("ZoomImage", comp("ScopeOverlay", color=[0, 0, 0, 1], raycastTarget=False, sideMargin=320),
                   children=[anchored("Magnification", (1, 0), (-215, 648), (120, 40),
                                      label_text("", 30, color=ACCENT), comp("MagnificationReadout"))],
                   active=False),
@@ -141,14 +141,14 @@ def canvas():
                  comp("playerHealth", player=PLAYER)),
         # The one ammunition readout, beside the trigger: rounds in the rifle / rounds left, over a
         # drop shadow (the weapon writes both readouts) so it reads over snow and sky.
-        anchored("Ammo", (1, 0), (-265, 290), (140, 36), comp("AmmoReadout", text="Canvas/HUD/Ammo/Shadow"), children=[
-            ui("Shadow", (2, -2), (140, 36), label_text("", 26, color=(0, 0, 0, 0.6))),
-            ui("Value", (0, 0), (140, 36), label_text("", 26), comp("AmmoReadout")),
+        anchored("Ammo", (1, 0), (-250, 290), (120, 36), comp("AmmoReadout", text="Canvas/HUD/Ammo/Shadow"), children=[
+            ui("Shadow", (2, -2), (120, 36), label_text("", 26, color=(0, 0, 0, 0.6))),
+            ui("Value", (0, 0), (120, 36), label_text("", 26), comp("AmmoReadout")),
         ]),
         # A small dot: it must not hide a distant target.
         ui("Crosshair(Clone)", (0, 0), (6, 6), comp("RawImage", color=[1, 1, 1, 1], raycastTarget=False)),
         ui("HitMarker", (0, 0), (40, 40), sprite("hud/hit_marker.png", WHITE, catches=False), active=False),
-        anchored("ZoomSlider", (1, 0), (-215, 475), (56, 290),
+        anchored("ZoomSlider", (1, 0), (-215, 475), (64, 290),
                  comp("Slider", minValue=4, maxValue=20, value=20, direction="TopToBottom", wheelStep=-0.08,
                       onValueChanged=[bind("Canvas/HUD/ZoomSlider", "ZoomSliderManager", "OnZoomValueChange")]),
                  comp("ZoomSliderManager"), active=False),

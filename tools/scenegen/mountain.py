@@ -237,12 +237,12 @@ def valley_dressing():
 def ground_cover():
     """Pines on the mountains and the ridge, bushes on the flanks, grass on the valley floor."""
     return [
-        foliage("Pines", "pine", 420, 11, ((-200, -100), (200, 300)), minScale=0.8, maxScale=1.4, minUp=0.75,
+        foliage("Pines", "pine", 220, 11, ((-200, -100), (200, 300)), minScale=0.8, maxScale=1.4, minUp=0.75,
                 maxHeight=0.62, cellSize=100, drawDistance=700, exclude=r4((-100, -15, 100, 172))),
-        foliage("Bushes", "bush", 260, 12, ((-200, -60), (200, 260)), minScale=0.7, maxScale=1.5, minUp=0.8,
+        foliage("Bushes", "bush", 60, 12, ((-200, -60), (200, 260)), minScale=0.7, maxScale=1.5, minUp=0.8,
                 maxHeight=0.5, cellSize=100, drawDistance=300, exclude=r4((-92, -6, 92, 168))),
-        foliage("Grass", "grass", 3500, 13, ((-110, 20), (110, 178)), minScale=0.8, maxScale=1.6, minUp=0.9,
-                maxHeight=0.2, cellSize=48, drawDistance=200, castShadows=False),
+        foliage("Grass", "grass", 1000, 13, ((-110, 20), (110, 178)), minScale=1.0, maxScale=2.0, minUp=0.9,
+                maxHeight=0.2, cellSize=48, drawDistance=110, castShadows=False),
     ]
 
 

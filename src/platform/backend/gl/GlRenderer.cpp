@@ -113,7 +113,7 @@ void main() {
             highp vec2 uv = vWorld.xz / 7.0;
             float steep = smoothstep(0.22, 0.4, 1.0 - n.y);
             float snow = smoothstep(0.62, 0.72, t) * (1.0 - 0.7 * steep);
-            vec3 grass = texture(uTex, uv).rgb * mix(0.9, 1.1, texture(uTex, uv * 0.13).g);
+            vec3 grass = texture(uTex, uv).rgb;
             vec3 ground = mix(grass, texture(uRockTex, uv * 0.5).rgb, max(steep, smoothstep(0.45, 0.6, t) * 0.8));
             albedo.rgb = mix(ground, texture(uSnowTex, uv).rgb, snow);
         } else {

@@ -35,8 +35,10 @@ float Shadow(highp vec3 world, vec3 normal, float ndotl) {
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     highp float bias = max(0.0015 * (1.0 - ndotl), 0.0004);
     highp float d = c.z - bias;
-    highp float t = 1.0 / 2048.0;
+    highp float t = 1.5 / 1024.0;
+    // One filtered tap (2 x 2 compares); four more only where it lands in a penumbra.
     float s = texture(uShadowMap, vec3(c.xy, d));
+    if (s <= 0.0 || s >= 1.0) return s;
     s += texture(uShadowMap, vec3(c.xy + vec2(t, t), d));
     s += texture(uShadowMap, vec3(c.xy + vec2(-t, t), d));
     s += texture(uShadowMap, vec3(c.xy + vec2(t, -t), d));
@@ -263,10 +265,6 @@ void ModelRenderer::Shutdown() {
             if (t) glDeleteTextures(1, &t);
     }
     models_.clear();
-    for (auto& [f, buffers] : foliageBuffers_)
-        for (auto& [name, b] : buffers) glDeleteBuffers(1, &b);
-    foliageBuffers_.clear();
-    foliageCounts_.clear();
     for (GLuint* p : {&program_, &depthProgram_})
         if (*p) glDeleteProgram(*p);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
@@ -484,57 +482,33 @@ void ModelRenderer::QueueSkinned(engine::SkinnedMeshRenderer& r, Pass pass) {
 }
 
 void ModelRenderer::QueueFoliage(const engine::FoliageScatter& cf, Vector3 eye) {
-    if (getenv("LOOK_NOFOLIAGE")) return;
     auto& f = const_cast<engine::FoliageScatter&>(cf);
     GpuModel* g = Load(f.mesh);
     if (!g) return;
-    const auto& cells = f.cells();
-    auto& buffers = foliageBuffers_[&cf];
-    if (buffers.size() != cells.size() || foliageCounts_[&cf] != static_cast<GLsizei>(cells.size())) {
-        for (auto& [name, b] : buffers) glDeleteBuffers(1, &b);
-        buffers.clear();
-        for (const auto& cell : cells) {
-            GLuint b = 0;
-            glGenBuffers(1, &b);
-            glBindBuffer(GL_ARRAY_BUFFER, b);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cell.instances.size() * sizeof(Matrix4x4)),
-                         cell.instances.data(), GL_STATIC_DRAW);
-            buffers.emplace_back(f.mesh, b);
-        }
-        foliageCounts_[&cf] = static_cast<GLsizei>(cells.size());
-    }
+    FoliageSet set{&f.cells(), g, {}, eye, f.drawDistance, f.castShadows, 0};
     const engine::Model& m = *g->model;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const auto& cell = cells[i];
-        const float d = (cell.centre - eye).magnitude();
-        if (d - cell.radius > f.drawDistance) continue;
-        GLsizei count = static_cast<GLsizei>(cell.instances.size());
-        if (d > f.drawDistance * 0.5f) count = (count + 1) / 2;  // thinned: the placement order is random
-        GpuPrimitive bounds;
-        bounds.centre = cell.centre;
-        bounds.radius = cell.radius;
-        for (int n : m.order) {
-            const engine::ModelNode& node = m.nodes[static_cast<size_t>(n)];
-            if (node.mesh < 0) continue;
-            const auto& prims = g->meshes[static_cast<size_t>(node.mesh)];
-            for (size_t k = 0; k < prims.size(); ++k) {
-                const int matIndex = m.meshes[static_cast<size_t>(node.mesh)].primitives[k].material;
-                Color c = matIndex >= 0 ? m.materials[static_cast<size_t>(matIndex)].baseColor : Color::white();
-                c = Color(c.r * f.color.r, c.g * f.color.g, c.b * f.color.b, c.a * f.color.a);
-                foliage_.push_back({&prims[k], c, buffers[i].second, count, bounds, f.castShadows});
-            }
+    for (int n : m.order) {
+        const engine::ModelNode& node = m.nodes[static_cast<size_t>(n)];
+        if (node.mesh < 0) continue;
+        const auto& prims = g->meshes[static_cast<size_t>(node.mesh)];
+        for (size_t k = 0; k < prims.size(); ++k) {
+            const int matIndex = m.meshes[static_cast<size_t>(node.mesh)].primitives[k].material;
+            Color c = matIndex >= 0 ? m.materials[static_cast<size_t>(matIndex)].baseColor : Color::white();
+            set.prims.emplace_back(&prims[k], Color(c.r * f.color.r, c.g * f.color.g, c.b * f.color.b, c.a * f.color.a));
+            set.radius = std::max(set.radius, prims[k].centre.magnitude() + prims[k].radius);
         }
     }
+    foliage_.push_back(std::move(set));
 }
 
 void ModelRenderer::RenderShadows(const engine::Camera& cam, const SceneLighting& light, int, int,
                                   const std::function<void(GLuint, const Matrix4x4&)>& extraCasters) {
     shadowsOn_ = false;
-    if (!shadowFbo_ || getenv("LOOK_NOSHADOW")) return;
+    if (!shadowFbo_) return;
     const engine::Transform& t = cam.transform();
     const Vector3 eye = t.position(), fwd = t.forward();
     // Around what is seen: the near view in general, a slab round the aim point through a scope.
-    float radius = 60;
+    float radius = 45;
     Vector3 centre = eye + fwd * (radius * 0.7f);
     if (cam.fieldOfView < 30) {
         engine::RaycastHit hit;
@@ -623,21 +597,51 @@ void ModelRenderer::Draw(Pass pass, const SceneLighting& light, const Matrix4x4&
     glBindVertexArray(0);
 }
 
+// Every instance tested against the frustum of this pass (the scope's is narrow) and the draw
+// distance, thinned by half past half of it, then one instanced draw per primitive.
 void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
-    for (const FoliageBatch& b : foliage_) {
-        if (shadowCasters && !b.castShadows) continue;
-        if (!Visible(Matrix4x4::identity(), b.bounds)) continue;
-        if (program == program_) {
-            glUniform4f(Loc(program, "uColor"), b.color.r, b.color.g, b.color.b, b.color.a);
-            glUniform1f(Loc(program, "uRoughness"), 1.0f);
-            glBindTexture(GL_TEXTURE_2D, white_);
+    for (const FoliageSet& set : foliage_) {
+        if (shadowCasters && !set.castShadows) continue;
+        instanceData_.clear();
+        for (const auto& cell : *set.cells) {
+            bool inside = true;
+            for (const Vector4& pl : planes_)
+                if (pl.x * cell.centre.x + pl.y * cell.centre.y + pl.z * cell.centre.z + pl.w < -cell.radius) inside = false;
+            if (!inside || (cell.centre - set.eye).magnitude() - cell.radius > set.drawDistance) continue;
+            for (size_t i = 0; i < cell.instances.size(); ++i) {
+                const Matrix4x4& m = cell.instances[i];
+                const Vector3 at = m.GetPosition();
+                const float k = Vector3(m.m[0], m.m[1], m.m[2]).magnitude();
+                const Vector3 c = at + Vector3(0, set.radius * k * 0.5f, 0);
+                const float d = (at - set.eye).magnitude();
+                if (d > set.drawDistance || (d > set.drawDistance * 0.5f && (i & 1))) continue;
+                bool seen = true;
+                for (const Vector4& pl : planes_)
+                    if (pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w < -set.radius * k) {
+                        seen = false;
+                        break;
+                    }
+                if (seen) instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
+            }
         }
+        if (instanceData_.empty()) continue;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                     GL_STREAM_DRAW);
         glUniform1i(Loc(program, "uSkinned"), 0);
-        glBindVertexArray(b.prim->vao);
-        InstanceAttributes(b.buffer);
-        glDrawElementsInstanced(GL_TRIANGLES, b.prim->count, GL_UNSIGNED_INT, nullptr, b.count);
-        ++drawCalls;
-        NoInstanceAttributes();
+        const auto count = static_cast<GLsizei>(instanceData_.size() / 16);
+        for (const auto& [prim, color] : set.prims) {
+            if (program == program_) {
+                glUniform4f(Loc(program, "uColor"), color.r, color.g, color.b, color.a);
+                glUniform1f(Loc(program, "uRoughness"), 1.0f);
+                glBindTexture(GL_TEXTURE_2D, white_);
+            }
+            glBindVertexArray(prim->vao);
+            InstanceAttributes(instanceVbo_);
+            glDrawElementsInstanced(GL_TRIANGLES, prim->count, GL_UNSIGNED_INT, nullptr, count);
+            ++drawCalls;
+            NoInstanceAttributes();
+        }
     }
 }
 

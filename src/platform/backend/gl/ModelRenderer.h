@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/render/FoliageScatter.h"
 
 namespace engine {
 class GameObject;
@@ -21,7 +22,6 @@ class Material;
 class MeshRenderer;
 class Model;
 class SkinnedMeshRenderer;
-class FoliageScatter;
 class Camera;
 } // namespace engine
 
@@ -97,13 +97,14 @@ private:
         engine::Matrix4x4 model;
         float depth;  // for sorting the alpha pass
     };
-    struct FoliageBatch {
-        const GpuPrimitive* prim;
-        engine::Color color;
-        GLuint buffer;
-        GLsizei count;
-        GpuPrimitive bounds;  // the cell's, in world space
+    struct FoliageSet {
+        const std::vector<engine::FoliageScatter::Cell>* cells;
+        GpuModel* model;
+        std::vector<std::pair<const GpuPrimitive*, engine::Color>> prims;
+        engine::Vector3 eye;
+        float drawDistance;
         bool castShadows;
+        float radius;  // of the model at scale 1
     };
 
     GpuModel* Load(const std::string& path);
@@ -118,7 +119,7 @@ private:
 
     GLuint program_ = 0, depthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
-    int shadowSize_ = 2048;
+    int shadowSize_ = 1024;  // 45 m round the view: 9 cm a texel
     bool shadowsOn_ = false;
     engine::Matrix4x4 shadowMatrix_;
     float shadowTexelWorld_ = 0;
@@ -126,9 +127,7 @@ private:
     std::vector<Item> draws_;
     std::deque<std::vector<engine::Matrix4x4>> skinScratch_;  // a deque: queued draws point into it
     size_t skinUsed_ = 0;
-    std::vector<FoliageBatch> foliage_;
-    std::map<const engine::FoliageScatter*, std::vector<std::pair<std::string, GLuint>>> foliageBuffers_;
-    std::map<const engine::FoliageScatter*, GLsizei> foliageCounts_;
+    std::vector<FoliageSet> foliage_;
     engine::Vector4 planes_[6];
     std::vector<float> instanceData_, bonesScratch_;
     std::vector<const Item*> sorted_;
