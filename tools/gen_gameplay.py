@@ -14,6 +14,7 @@ sys.dont_write_bytecode = True  # nothing of the generator's own lands in the tr
 from scenegen import hud_art  # noqa: E402
 from scenegen.builders import dump  # noqa: E402
 from scenegen.materials import materials  # noqa: E402
+from scenegen.model_prefabs import visual_prefabs  # noqa: E402
 from scenegen.mountain import build_scene  # noqa: E402
 from scenegen.prefabs import effect_prefabs, kill_bullet_prefab, player_prefab, ragdoll_prefab, soldier_prefab  # noqa: E402
 
@@ -30,6 +31,8 @@ def main():
     prefabs.update(effect_prefabs())
     for name, data in sorted(prefabs.items()):
         dump(os.path.join(assets, "prefabs", name + ".json"), data)
+    for name, data in sorted(visual_prefabs().items()):
+        dump(os.path.join(assets, "prefabs", "visuals", name + ".json"), data)
     for name, data in sorted(materials().items()):
         dump(os.path.join(assets, "materials", name + ".json"), data)
     dump(os.path.join(assets, "scenes", "GamePlay.json"), build_scene())

@@ -11,6 +11,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SceneLoader.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Model.h"
 #include "platform/engine/render/SkinnedMeshRenderer.h"
@@ -205,6 +206,50 @@ TEST(Model, HandednessCubicSplineAndSparseAccessorsFollowTheFormat) {
     const std::string junk = dir.Write("junk.glb", "not a model").string();
     EXPECT_FALSE(Model::LoadFile(junk, err));
     EXPECT_FALSE(err.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every generated model loads, within the art guide's budgets, and the campaigns' visual prefabs
+// build from them: characters posed by their own clips.
+TEST_F(ModelPosing, EveryModelLoadsWithinItsBudgetAndEveryVisualPrefabBuilds) {
+    Assets::SetRoot(kAssets);
+    int models = 0;
+    for (const auto& e : fs::directory_iterator(kAssets / "models")) {
+        if (e.path().extension() != ".glb") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        std::string err;
+        auto m = Model::LoadFile(e.path().string(), err);
+        ASSERT_TRUE(m) << err;
+        size_t triangles = 0;
+        for (const ModelMesh& mesh : m->meshes)
+            for (const ModelPrimitive& p : mesh.primitives) triangles += p.indices.size() / 3;
+        EXPECT_GT(triangles, 0u);
+        EXPECT_LE(triangles, 8000u);
+        for (const ModelSkin& s : m->skins) EXPECT_LE(s.joints.size(), 40u);
+        EXPECT_LE(fs::file_size(e.path()), 200u * 1024u) << "small files";
+        ++models;
+    }
+    EXPECT_GE(models, 30);
+    int prefabs = 0;
+    for (const auto& e : fs::directory_iterator(kAssets / "prefabs/visuals")) {
+        SCOPED_TRACE(e.path().filename().string());
+        std::string err;
+        GameObject* g = SceneLoader::LoadPrefab("prefabs/visuals/" + e.path().filename().string(), err);
+        ASSERT_NE(g, nullptr) << err;
+        GameObject* copy = Instantiate(*g, {0, 0, 0}, Quaternion::identity());
+        ASSERT_NE(copy, nullptr);
+        ++prefabs;
+    }
+    Engine::Frame(1.0 / 60);
+    for (SkinnedMeshRenderer* s : FindObjectsOfType<SkinnedMeshRenderer>()) {
+        SCOPED_TRACE(s->model);
+        EXPECT_NE(s->loadedModel(), nullptr);
+        EXPECT_FALSE(s->nodeMatrices().empty()) << "posed";
+    }
+    EXPECT_GE(prefabs, 18);
 }
 
 } // namespace

@@ -30,23 +30,18 @@ def single(name, b, roughness=0.85):
 
 
 def window(b, x, y, z, facing, width=1.2, height=1.0):
-    """A framed window on a wall; facing is the wall's outward axis ("x" or "z") and its sign."""
+    """A window on a wall: the pane in a frame, a sill below; facing is the wall's outward axis
+    ("x" or "z") and its sign."""
     axis, sign = facing
-    frame = shade(DARK_WOOD, 1.0)
-    d = 0.06
+    frame = DARK_WOOD
     if axis == "z":
-        b.box((x, y + height / 2, z + sign * d), (width, height, 0.04), GLASS, ao=0)
-        b.box((x, y - 0.04, z + sign * 0.09), (width + 0.2, 0.08, 0.16), frame, ao=0)        # sill
-        b.box((x, y + height + 0.04, z + sign * d), (width + 0.12, 0.08, 0.06), frame, ao=0)
-        for dx in (-width / 2 - 0.04, width / 2 + 0.04, 0):
-            b.box((x + dx, y + height / 2, z + sign * d), (0.06 if dx else 0.04, height, 0.07), frame, ao=0)
-        b.box((x, y + height / 2, z + sign * (d + 0.005)), (width, 0.04, 0.05), frame, ao=0)
+        b.box((x, y + height / 2, z + sign * 0.04), (width + 0.14, height + 0.14, 0.05), frame, ao=0)
+        b.box((x, y + height / 2, z + sign * 0.07), (width, height, 0.02), GLASS, ao=0)
+        b.box((x, y - 0.05, z + sign * 0.1), (width + 0.24, 0.08, 0.16), frame, ao=0)
     else:
-        b.box((x + sign * d, y + height / 2, z), (0.04, height, width), GLASS, ao=0)
-        b.box((x + sign * 0.09, y - 0.04, z), (0.16, 0.08, width + 0.2), frame, ao=0)
-        b.box((x + sign * d, y + height + 0.04, z), (0.06, 0.08, width + 0.12), frame, ao=0)
-        for dz in (-width / 2 - 0.04, width / 2 + 0.04, 0):
-            b.box((x + sign * d, y + height / 2, z + dz), (0.07, height, 0.06 if dz else 0.04), frame, ao=0)
+        b.box((x + sign * 0.04, y + height / 2, z), (0.05, height + 0.14, width + 0.14), frame, ao=0)
+        b.box((x + sign * 0.07, y + height / 2, z), (0.02, height, width), GLASS, ao=0)
+        b.box((x + sign * 0.1, y - 0.05, z), (0.16, 0.08, width + 0.24), frame, ao=0)
 
 
 def door(b, x, z, sign, color=DARK_WOOD):
@@ -128,7 +123,7 @@ def sandbags(length=3.0):
         for k in range(n - (row % 2)):
             x = -length / 2 + 0.3 + off + k * 0.55
             c = shade(SAND, 0.9 + 0.1 * rng.random())
-            b.sphere((x, 0.1 + row * 0.19, 0), (0.29, 0.11, 0.2), c, rings=3, seg=6)
+            b.box((x, 0.1 + row * 0.19, 0), (0.52, 0.19, 0.38), c, taper=(0.85, 0.8), ao=0.35)
     return single("Sandbags", b)
 
 
