@@ -13,6 +13,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/render/FoliageScatter.h"
 #include "platform/engine/render/Model.h"
 #include "platform/engine/render/SkinnedMeshRenderer.h"
 
@@ -250,6 +252,48 @@ TEST_F(ModelPosing, EveryModelLoadsWithinItsBudgetAndEveryVisualPrefabBuilds) {
         EXPECT_FALSE(s->nodeMatrices().empty()) << "posed";
     }
     EXPECT_GE(prefabs, 18);
+}
+
+} // namespace
+
+namespace {
+
+// Ground cover: on the ground, off steep slopes and the bare rectangle, the same every time.
+TEST_F(ModelPosing, GroundCoverKeepsOffSteepGroundAndTheLanesAndRepeatsItself) {
+    GameObject* g = CreateGameObject("Ground");
+    g->SetActive(false);
+    auto* t = g->AddComponent<TerrainCollider>();
+    t->resolution = 9;
+    t->size = {80, 40, 80};
+    for (int z = 0; z < 9; ++z)
+        for (int x = 0; x < 9; ++x) t->heights.push_back(x <= 4 ? 0.0f : static_cast<float>(x - 4) / 4);  // flat, then a 45-degree climb
+    auto* f = g->AddComponent<FoliageScatter>();
+    f->mesh = "models/grass.glb";
+    f->count = 400;
+    f->minUp = 0.9f;
+    f->maxHeight = 1;
+    f->exclude = {0, 0, 20, 80};  // the left quarter left bare
+    g->SetActive(true);
+    auto positions = [&] {
+        std::vector<Vector3> out;
+        for (const auto& cell : f->cells())
+            for (const Matrix4x4& m : cell.instances) out.push_back(m.GetPosition());
+        return out;
+    };
+    const std::vector<Vector3> first = positions();
+    ASSERT_GT(first.size(), 50u);
+    for (const Vector3& p : first) {
+        EXPECT_LE(p.x, 40.5f) << "none on the slope";
+        EXPECT_GE(p.x, 20.0f) << "none in the bare rectangle";
+        EXPECT_NEAR(p.y, -0.05f, 0.01f) << "sits on the ground";
+    }
+    f->seed = 2;
+    const std::vector<Vector3> other = positions();
+    f->seed = 1;
+    const std::vector<Vector3> again = positions();
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i], first[i]);
+    EXPECT_FALSE(other.size() == first.size() && other[0] == first[0]) << "another seed, another field";
 }
 
 } // namespace
