@@ -84,7 +84,8 @@ void DamageFeedback::Update() {
     const float now = engine::Time::realtimeSinceStartup;
     if (player && player->lastDamageTime != seen_) {
         seen_ = player->lastDamageTime;
-        strength_ = std::min(1.0f, strength_ + player->lastDamageAmount / std::max(1.0f, fullDamage));
+        // Even a graze shows; a heavy hit turns the edges fully red.
+        strength_ = std::min(1.0f, strength_ + std::max(0.35f, player->lastDamageAmount / std::max(1.0f, fullDamage)));
         arrowUntil_ = now + arrowSeconds;
         shakeUntil_ = now + 0.25f;
         if (hitDirection* arrow = hitDirection::instance.get(); arrow && player->lastDamageSource)

@@ -82,12 +82,14 @@ def kill_bullet_prefab():
         # A real round, drawn a little larger than life so the chase camera shows it.
         obj("Tip", [model("bullet.glb")], scale=(2.5, 2.5, 2.5)),
         # The trail: a thin streak of disturbed air behind the round.
-        obj("Laser", [comp("LineRenderer", startPosition=[0, 0, -0.05], endPosition=[0, 0, -6], width=0.012,
-                           color=[0.95, 0.92, 0.85, 0.45])]),
+        obj("Laser", [comp("LineRenderer", startPosition=[0, 0, -0.08], endPosition=[0, 0, -8], width=0.03,
+                           color=[0.95, 0.93, 0.88, 0.55])]),
+        # Beside and behind the round, so it is seen three-quarters on against what it flies at.
         obj("Camera", [comp("Camera", fieldOfView=40, nearClipPlane=0.02, depth=5),
                        comp("Animator", defaultState="Follow",
-                            states=["Follow", "Finish"])],
-            position=(0.12, 0.04, -0.45)),
+                            states=["Follow", "Finish"]),
+                       comp("ChaseCameraStop")],
+            position=(0.22, 0.07, -0.55), rotation=(4, -12, 0)),
     ], layer=EFFECT_LAYER)
 
 
