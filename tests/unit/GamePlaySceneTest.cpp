@@ -188,8 +188,9 @@ TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
         GTEST_SKIP() << "python3 is not installed: the generated scene and sounds are not compared";
     const testdata::TestDataDir tmp("gen");
     const fs::path out = tmp / "assets";  // not there yet: the generators make it
-    for (const char* tool : {"gen_gameplay.py", "gen_sounds.py", "gen_frontend.py"}) {
-        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\"";
+    for (const char* tool : {"gen_gameplay.py", "gen_sounds.py", "gen_frontend.py", "gen_models.py", "gen_textures.py"}) {
+        const std::string cmd =
+            "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\" > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     int compared = 0;
@@ -322,8 +323,10 @@ TEST_F(GamePlayScene, EveryZombieLevelStartsCleanlyWithItsZombiesOnTheMeshAndAHe
 // Every prefab the generators write loads, with no console error.
 TEST_F(GamePlayScene, EveryPrefabLoadsCleanly) {
     int loaded = 0;
-    for (const auto& entry : fs::directory_iterator(kSourceDir / "assets/prefabs")) {
-        const std::string asset = "prefabs/" + entry.path().filename().string();
+    const fs::path root = kSourceDir / "assets";
+    for (const auto& entry : fs::recursive_directory_iterator(root / "prefabs")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string asset = fs::relative(entry.path(), root).generic_string();
         std::string err;
         EXPECT_NE(engine::SceneLoader::LoadPrefab(asset, err), nullptr) << asset << ": " << err;
         ++loaded;

@@ -243,6 +243,11 @@ void World::DispatchList::Remove(Component* c) {
 
 template <class F>
 void World::DispatchList::Run(F&& f) {
+    // Anything listed may be switched off and on again while the list runs: room for it to wait.
+    if (pending.capacity() < items.capacity()) {
+        pending.reserve(items.capacity());
+        adding.reserve(items.capacity());
+    }
     iterating = true;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {

@@ -25,6 +25,8 @@ public:
     /// Frees the textures read from files (a low-memory warning); each is read again when next
     /// drawn. Files that failed stay remembered, so their error is not repeated. Returns how many.
     int ReleaseTextures();
+    /// Draw calls of the last Draw (benchmarks).
+    static int drawCalls();
 
 private:
     struct Impl;

@@ -21,6 +21,8 @@ public:
     float farClipPlane = 1000;   // metres
     float depth = 0;             // higher draws later (on top)
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+    /// Degrees the picture is turned by (a hit's shake); rendering only: aim and rays ignore it.
+    Vector3 viewShake;
     bool clearDepthOnly = false;  // overlay cameras (the final-kill bullet view) keep the picture below
     Vector4 rect{0, 0, 1, 1};     // viewport in normalised screen coordinates
 
