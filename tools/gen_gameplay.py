@@ -12,8 +12,10 @@ import sys
 sys.dont_write_bytecode = True  # nothing of the generator's own lands in the tree
 
 from scenegen.builders import dump  # noqa: E402
+from scenegen.desert_env import desert_materials, desert_prefabs  # noqa: E402
 from scenegen.materials import materials  # noqa: E402
 from scenegen.mission_prefabs import mission_materials, mission_prefabs  # noqa: E402
+from scenegen.mission_rifles import rifle_materials  # noqa: E402
 from scenegen.mountain import build_scene  # noqa: E402
 from scenegen.prefabs import effect_prefabs, kill_bullet_prefab, player_prefab, ragdoll_prefab, soldier_prefab  # noqa: E402
 
@@ -29,10 +31,13 @@ def main():
     }
     prefabs.update(effect_prefabs())
     prefabs.update(mission_prefabs())
+    prefabs.update(desert_prefabs())
     for name, data in sorted(prefabs.items()):
         dump(os.path.join(assets, "prefabs", name + ".json"), data)
     all_materials = materials()
     all_materials.update(mission_materials())
+    all_materials.update(desert_materials())
+    all_materials.update(rifle_materials())
     for name, data in sorted(all_materials.items()):
         dump(os.path.join(assets, "materials", name + ".json"), data)
     dump(os.path.join(assets, "scenes", "GamePlay.json"), build_scene())

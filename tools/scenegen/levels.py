@@ -11,7 +11,8 @@ optionally, "night": true. Each level is <configuration>.json:
  "environment": {
    "ground": [{"name": "Yard", "center": [x, z], "size": [w, d], "height": 0, "material": "sand",
                "heights": [[...], ...]}],      flat at "height", or an n x n height grid (rows along z, metres above it)
-   "blocks": [{"name": "Barracks", "position": [x, y, z], "size": [w, h, d], "yaw": 0, "material": "concrete"}]
+   "blocks": [{"name": "Barracks", "position": [x, y, z], "size": [w, h, d], "yaw": 0, "material": "concrete"}],
+   "pieces": [{"kind": "Tent", "position": [x, y, z], "yaw": 0}]   scenery by kind (desert_env.py)
  },                                            blocks stand on "position" (the middle of their base)
  "patrols": {"Yard": [[x, y, z], ...]},
  "coverGroups": [{"name": "Gate", "active": true, "coverPoints": [[x, y, z], ...],
@@ -43,12 +44,18 @@ scene at once: levels that share a scene keep to their own part of it.
 - props: "Car" (counts at its first hit), "Helicopter" (counts when it explodes), "Barrel".
 - pickups: "Ammo" (rounds for the weapon in hand, or "weaponNumber") or "Health".
 
+scene.json may also give "look": "desert" (the desert's sky, sun and fog, desert_env.py), "panelRifles":
+true (the player carries the rifle panel's four rifles, mission_rifles.py) and "navigation": {"center":
+[x, y, z], "size": [w, h, d]}: the navigation mesh is then baked in that box about the player's start
+point of the level being played, so that only that level is baked; every point of a level must lie
+in its box.
+
 Loading checks the shapes of values; lint.py checks the rules.
 """
 import json
 import os
 
-SCENE_KEYS = {"mode": str, "night": bool, "comment": str}
+SCENE_KEYS = {"mode": str, "night": bool, "comment": str, "look": str, "panelRifles": bool, "navigation": dict}
 
 POINT = "point"      # [x, y, z]
 PAIR = "pair"        # [a, b]
@@ -68,6 +75,8 @@ ITEM_SCHEMAS = {
                "material": (str, False), "heights": ("grid", False)},
     "blocks": {"name": (str, False), "position": (POINT, True), "size": (POINT, True), "yaw": (NUMBER, False),
                "material": (str, False)},
+    "pieces": {"kind": (str, True), "name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False),
+               "size": (POINT, False), "material": (str, False)},
     "coverGroups": {"name": (str, True), "active": (bool, False), "coverPoints": (LIST_OF_POINTS, False),
                     "enemies": ("enemies", False)},
     "enemies": {"kind": (str, True), "name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False),
@@ -143,9 +152,9 @@ def _check_value(kind, value, where, problems):
         ok = isinstance(value, dict)
         if ok:
             for k in value:
-                if k not in ("ground", "blocks"):
+                if k not in ("ground", "blocks", "pieces"):
                     problems.append("%s: unknown key '%s'" % (where, k))
-            for k in ("ground", "blocks"):
+            for k in ("ground", "blocks", "pieces"):
                 if k in value:
                     _check_items(k, value[k], where + ": " + k, problems)
         else:

@@ -9,6 +9,7 @@ the catalogue (Level1_2_Env, ...), which the handler switches on.
 The scene lists its set-up components after the rest on purpose: the handlers' start order holds
 whatever order the objects are in."""
 from .builders import *  # noqa: F401,F403
+from .desert_env import PROP_PREFABS, desert_look, piece_objects
 from .hud import scene_ui_manager
 from .lint import DOOR_PREFABS, level_total
 from .mission_hud import (HACK_PANEL, HACK_SLIDER, HINT_PANEL, HINT_TEXT, OBJECTIVE_PANEL, OBJECTIVE_TEXT,
@@ -21,6 +22,7 @@ DOOR_NAMES = {"fence": "Fence", "enterDoor": "EnterDoor", "subDoor": "SubDoor", 
               "toll3": "Toll3"}
 PREFAB_OF = {"Soldier": "NpcSoldier", "Zombie": "NpcZombie", "Bomber": "NpcBomber", "Car": "Car",
              "Helicopter": "Helicopter", "Barrel": "Barrel", "Ammo": "AmmoPickup", "Health": "HealthPickup"}
+PREFAB_OF.update(PROP_PREFABS)
 
 
 def prefab(name, instance_name, position, yaw=0, **extra):
@@ -61,7 +63,7 @@ def ground_objects(environment):
         w, h, d = b["size"]
         out.append(obj(b.get("name", "Block%d" % i), [comp("BoxCollider"), mesh("Cube", b.get("material", "concrete"))],
                        position=(x, y + h / 2, z), rotation=yawed(b.get("yaw", 0)), scale=(w, h, d)))
-    return out
+    return out + piece_objects(environment)
 
 
 def enemy_group(c, data):
@@ -184,6 +186,7 @@ def build_mission_scene(scene, catalogue):
     def by_config(path_of):
         return [path_of(c) if c in configs else "" for c in range(top + 1)]
 
+    look_name = scene.settings.get("look")
     look = obj("Look", [comp("SceneRenderSettings", skybox="materials/%s.json" % ("night_sky" if night else "day_sky"),
                              ambientLight=[0.18, 0.2, 0.26, 1] if night else [0.5, 0.48, 0.45, 1],
                              fog=True, fogColor=[0.05, 0.06, 0.1, 1] if night else [0.85, 0.8, 0.7, 1],
@@ -191,7 +194,8 @@ def build_mission_scene(scene, catalogue):
     sun = obj("Sun", [comp("Light", type="Directional", intensity=0.25 if night else 1.15,
                            color=[0.6, 0.7, 1, 1] if night else [1, 0.95, 0.85, 1])],
               position=(-150, 600, 60), rotation=(50, -30, 0))
-    environment = obj("Environment", children=[look, sun] + [
+    sky_and_light = desert_look() if look_name == "desert" else [look, sun]
+    environment = obj("Environment", children=sky_and_light + [
         obj(name, children=kids, active=None if active else False) for name, (active, kids) in environments.items()])
 
     handler_fields = {
@@ -208,10 +212,14 @@ def build_mission_scene(scene, catalogue):
             handler_fields[env] = ("Environment/" + env) if env in environments else ""
 
     ui = scene_ui_manager()
+    if scene.settings.get("panelRifles"):
+        ui["sniperParts"] = []  # the Mountain rifle's skin parts; these rifles keep their own look
     if not desert:
         ui["nightSkybox"] = "materials/night_sky.json"
     first = scene.levels[0].data["start"]["position"]
-    player = {"prefab": "prefabs/%s.json" % ("FPS Player Night" if night else "FPS Player Mission"), "name": PLAYER,
+    player_prefab = ("FPS Player Night" if night else
+                     "FPS Player Desert" if scene.settings.get("panelRifles") else "FPS Player Mission")
+    player = {"prefab": "prefabs/%s.json" % player_prefab, "name": PLAYER,
               "position": r3((first[0], first[1] + CAPSULE_HALF, first[2])),
               "components": [comp("PlayerCharacter", zoomImage="Canvas/HUD/ZoomImage")],
               "overrides": {
@@ -221,6 +229,14 @@ def build_mission_scene(scene, catalogue):
                                                 fence=door_path(scene, "fence"), enterDoor=door_path(scene, "enterDoor"),
                                                 subDoor=door_path(scene, "subDoor"))]},
               }}
+    navigation = navigation_objects()
+    box = scene.settings.get("navigation")
+    if box is not None and navigation:
+        # Under the player, whom the level handler puts on the level's start point before the bake:
+        # the box then holds the level being played and no other.
+        navigation[0]["components"][0].update(center=r3(box.get("center", [0, 0, 0])), size=r3(box["size"]))
+        player["children"] = navigation
+        navigation = []
     objects = [
         {"prefab": "prefabs/AdvertManager.json"},
         {"prefab": "prefabs/InGameAudio.json",
@@ -237,7 +253,7 @@ def build_mission_scene(scene, catalogue):
         obj("Physics", [comp("LayerCollisions", layer=PLAYER_TRIGGER_LAYER, collidesWith=[VOLUME_LAYER]),
                         comp("LayerCollisions", layer=VOLUME_LAYER, collidesWith=[PLAYER_TRIGGER_LAYER])]),
         environment,
-    ] + navigation_objects() + [
+    ] + navigation + [
         obj("PlayerStarts", children=starts),
         obj("ObjectiveTarget", position=first),
         obj("Paths", children=paths),
