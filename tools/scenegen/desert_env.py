@@ -170,14 +170,48 @@ def lamp_post(p):
     return [("Pole", (0, 0, 0), (0.18, 6, 0.18), "gate_metal", 0), ("Head", (0, 6, 0.4), (0.4, 0.25, 1.0), "gate_metal", 0)]
 
 
+def booth(p):
+    """A guard booth, 3 x 3 m, its doorway in the south wall (-z)."""
+    m = _mat(p, "concrete")
+    h = 2.6
+    return [("Back", (0, 0, 1.4), (3, h, 0.2), m, 0), ("Left", (-1.4, 0, 0), (0.2, h, 2.6), m, 0),
+            ("Right", (1.4, 0, 0), (0.2, h, 2.6), m, 0),
+            ("FrontLeft", (-1.0, 0, -1.4), (1.0, h, 0.2), m, 0), ("FrontRight", (1.0, 0, -1.4), (1.0, h, 0.2), m, 0),
+            ("Lintel", (0, 2.2, -1.4), (1.0, 0.4, 0.2), m, 0),
+            ("Roof", (0, h, 0), (3.4, 0.2, 3.4), "roof", 0)]
+
+
+def cell(p):
+    """A prison cell, 3 m wide and 3.5 m deep, open to the south (-z) through a barred front with a
+    doorway in its middle."""
+    m = _mat(p, "concrete")
+    h = 3.0
+    parts = [("Back", (0, 0, 1.75), (3, h, 0.25), m, 0), ("Left", (-1.5, 0, 0), (0.25, h, 3.5), m, 0),
+             ("Right", (1.5, 0, 0), (0.25, h, 3.5), m, 0)]
+    for i, x in enumerate((-1.2, -0.9, -0.6, 0.6, 0.9, 1.2)):
+        parts.append(("Bar%d" % i, (x, 0, -1.75), (0.06, h, 0.06), "gate_metal", 0))
+    parts.append(("Header", (0, 2.3, -1.75), (3, 0.7, 0.15), "gate_metal", 0))
+    return parts
+
+
+def stairs(p):
+    """Steps up toward +z: "size" is [width, rise, run]; each step rises 0.25 m."""
+    w, rise, run = _size(p, [1.4, 3.0, 4.8])
+    n = max(1, int(round(rise / 0.25)))
+    depth = run / n
+    m = _mat(p, "concrete")
+    return [("Step%d" % i, (0, 0, -run / 2 + depth * (i + 0.5)), (w, rise * (i + 1) / n, depth), m, 0)
+            for i in range(n)]
+
+
 PIECES = {
     "Wall": wall, "LowWall": low_wall, "Barrier": barrier, "Tent": tent, "Container": container, "Truck": truck,
     "Watchtower": watchtower, "Rock": rock, "Crates": crates, "GasStation": gas_station, "FuelTank": fuel_tank,
     "Hut": hut, "Building": building, "Fence": fence, "Slab": slab, "Helipad": helipad, "Computer": computer,
-    "LampPost": lamp_post,
+    "LampPost": lamp_post, "Booth": booth, "Cell": cell, "Stairs": stairs,
 }
 SIZED = ("Wall", "LowWall", "Barrier", "Tent", "Container", "Rock", "GasStation", "Hut", "Building", "Fence", "Slab",
-         "Helipad")
+         "Helipad", "Stairs")
 
 def piece_name(piece, index):
     return piece.get("name", "%s%d" % (piece["kind"], index))

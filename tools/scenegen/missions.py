@@ -271,7 +271,7 @@ def build_mission_scene(scene, catalogue):
             {"prefab": {"asset": "prefabs/Explosion.json"}, "warmCount": 2},  # POOL_EXPLOSION (7)
         ])]),
         player,
-        mission_canvas(handler),
+        mission_canvas(handler, mountain_caption=not desert),
         obj(handler, [comp(handler, **handler_fields)]),
         obj("LevelHandler", [comp("LevelHandler", playerPositions=by_config(lambda c: "PlayerStarts/Level%d" % c),
                                   playerObject=PLAYER, mainPlayerObject=PLAYER)]),
