@@ -18,7 +18,7 @@ endif
 # Also exported for the build, because test discovery runs the sanitized test binary.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup configure build run test sanitize-test bench clean crash-test soak fuzz fuzz-ci
+.PHONY: all setup configure build run test sanitize-test bench install package clean crash-test soak fuzz fuzz-ci
 
 all: build
 
@@ -50,15 +50,19 @@ sanitize-test: setup
 	$(SANITIZER_ENV) cmake --build $(ASAN_DIR) -j$(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
-# Benchmarks run one after another so that they do not disturb each other's timings.
+# Benchmarks run one after another so that they do not disturb each other's timings; the last
+# thing printed is one table of every figure with its target.
 bench: build
-	@found=0; \
-	for b in $$(find $(BUILD_DIR) -maxdepth 1 -type f -name 'bench_*' -perm -u+x | sort); do \
-	  found=1; \
-	  echo "== $$b"; \
-	  "$$b" || exit $$?; \
-	done; \
-	if [ $$found -eq 0 ]; then echo "bench: no bench_* executables in $(BUILD_DIR)/"; fi
+	@sh bench/run.sh $(BUILD_DIR)
+
+# Installs into CMAKE_INSTALL_PREFIX (/usr/local unless CMAKE_ARGS sets another); PREFIX=DIR installs
+# there instead and DESTDIR=DIR stages under that folder, as usual.
+install: build
+	cmake --install $(BUILD_DIR) --strip $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package (CPack), written into $(BUILD_DIR)/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # ---- Reliability: kills, soak and fuzzing (make test runs the short forms) ----------------------
 N             ?= 1000

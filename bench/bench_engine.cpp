@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/engine/World.h"
 
 #include "AllocationCounter.h"
+#include "BenchFigures.h"
 
 using namespace engine;
 
@@ -64,7 +66,12 @@ void BM_UpdateDispatch(benchmark::State& state) {
     for (int i = 0; i < n; ++i) CreateGameObject("s")->AddComponent<benchgame::Spinner>();
     Engine::Frame(1.0 / 60);  // Start
     Time::deltaTime = 1.0f / 60;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) World::Get().RunUpdate();
+    benchfig::Report("Update dispatch, per behaviour",
+                     std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                         (static_cast<double>(state.iterations()) * n),
+                     "ns");
     state.counters["ns_per_behaviour"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     ResetWorld();
@@ -101,12 +108,17 @@ void BM_LoadScene2000(benchmark::State& state) {
     Assets::ClearSceneFolders();
     Assets::AddSceneFolder(dir);
     std::string err;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!SceneManager::LoadSceneNow("Big", err)) {
             state.SkipWithError(err.c_str());
             break;
         }
     }
+    benchfig::Report("scene of 2,000 objects loaded",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                         static_cast<double>(state.iterations()),
+                     "ms");
     state.counters["objects"] = static_cast<double>(World::Get().objectCount());
     ResetWorld();
     Assets::ClearSceneFolders();
@@ -133,10 +145,12 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     }
     const long long allocations = gAllocations.load() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    benchfig::Add("engine frame, 200 objects with routines: allocations per frame", state.counters["allocs_per_frame"],
+                  "per frame", benchfig::Goal::AtMost, 0);
     ResetWorld();
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+LONGSHOT_BENCH_MAIN("bench_engine")

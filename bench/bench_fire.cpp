@@ -27,6 +27,7 @@
 #include "weapon/WeaponBehavior.h"
 
 #include "AllocationCounter.h"
+#include "BenchFigures.h"
 #include "BenchWorld.h"
 
 using namespace engine;
@@ -102,9 +103,14 @@ void BM_AutomaticFireInto50Enemies(benchmark::State& state) {
     state.counters["allocs_per_shot"] = shots ? static_cast<double>(allocations) / static_cast<double>(shots) : 0.0;
     state.counters["us_per_fire"] = 1e6 * fireSeconds / static_cast<double>(state.iterations());
     state.counters["hits_taken"] = static_cast<double>(hitsTaken(targets));
+    const std::string kind = state.range(0) ? "with barrel smoke" : "without barrel smoke";
+    benchfig::Report("Fire into 50 enemies, " + kind, 1e6 * fireSeconds / static_cast<double>(state.iterations()), "us");
+    benchfig::Add("Fire into 50 enemies, " + kind + ": allocations per shot",
+                  shots ? static_cast<double>(allocations) / static_cast<double>(shots) : 0.0, "per shot",
+                  benchfig::Goal::AtMost, 0);
 }
 BENCHMARK(BM_AutomaticFireInto50Enemies)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+LONGSHOT_BENCH_MAIN("bench_fire")

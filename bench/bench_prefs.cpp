@@ -4,16 +4,20 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "BenchFigures.h"
 #include "platform/engine/PlayerPrefs.h"
 
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;
 
 namespace {
+
+double gSetUs = 0;
 
 fs::path BenchDir(const char* name) {
     const char* env = std::getenv("LONGSHOT_BENCH_DIR");
@@ -31,7 +35,10 @@ void PrefsSetInt(benchmark::State& state) {
         return;
     }
     int32_t v = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) PlayerPrefs::SetInt("highscore", ++v);
+    gSetUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+             static_cast<double>(state.iterations());
     PlayerPrefs::Close();
     fs::remove_all(dir.parent_path());
 }
@@ -55,11 +62,15 @@ void RawSqliteUpsert(benchmark::State& state) {
         return;
     }
     int v = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         sqlite3_bind_int(st, 1, ++v);
         if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
         sqlite3_reset(st);
     }
+    const double rawUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                         static_cast<double>(state.iterations());
+    benchfig::Report("PlayerPrefs::SetInt, durable", gSetUs, "us", "report; raw SQLite " + benchfig::Number(rawUs) + " us");
     sqlite3_finalize(st);
     sqlite3_close(db);
     fs::remove_all(dir.parent_path());
@@ -73,7 +84,12 @@ void PrefsGetInt(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 200; ++i) PlayerPrefs::SetInt("level" + std::to_string(i), i);
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefs::GetInt("level117"));
+    benchfig::Report("PlayerPrefs::GetInt, cached",
+                     std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                         static_cast<double>(state.iterations()),
+                     "ns");
     PlayerPrefs::Close();
     fs::remove_all(dir.parent_path());
 }
@@ -81,4 +97,4 @@ BENCHMARK(PrefsGetInt);
 
 } // namespace
 
-BENCHMARK_MAIN();
+LONGSHOT_BENCH_MAIN("bench_prefs")

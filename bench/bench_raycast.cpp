@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Transform.h"
@@ -20,6 +23,13 @@ struct Shot {
 };
 
 constexpr float kRange = 400.0f;
+
+double gOursNs = 0;
+
+double NsPerIteration(std::chrono::steady_clock::time_point t0, const benchmark::State& state) {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+           static_cast<double>(state.iterations());
+}
 
 /// Builds the scene once per size; each pair of benchmarks below shares it.
 const std::vector<Shot>& Scene(int boxes) {
@@ -49,12 +59,14 @@ const std::vector<Shot>& Scene(int boxes) {
 void Ours(benchmark::State& state) {
     const auto& shots = Scene(static_cast<int>(state.range(0)));
     size_t i = 0, hits = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const Shot& s = shots[i++ & 1023];
         RaycastHit hit;
         hits += Physics::Raycast(s.origin, s.direction, hit, kRange, Physics::DefaultRaycastLayers);
         benchmark::DoNotOptimize(hit);
     }
+    gOursNs = NsPerIteration(t0, state);
     state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
@@ -62,6 +74,7 @@ void RawBullet(benchmark::State& state) {
     const auto& shots = Scene(static_cast<int>(state.range(0)));
     btDiscreteDynamicsWorld& world = Physics::NativeWorldForBenchmarks();
     size_t i = 0, hits = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const Shot& s = shots[i++ & 1023];
         const Vector3 end = s.origin + s.direction * kRange;
@@ -71,6 +84,10 @@ void RawBullet(benchmark::State& state) {
         hits += cb.hasHit();
         benchmark::DoNotOptimize(cb.m_hitPointWorld);
     }
+    const double raw = NsPerIteration(t0, state);
+    const std::string boxes = std::to_string(state.range(0));
+    benchfig::Add("Physics::Raycast, " + boxes + " boxes", gOursNs, "ns", benchfig::Goal::AtMost, 1.25 * raw,
+                  "<= 1.25 x raw Bullet (" + benchfig::Number(raw) + " ns)");
     state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
@@ -84,4 +101,4 @@ BENCHMARK(RawBullet)->Arg(1000);
 BENCHMARK(Ours)->Arg(10000);
 BENCHMARK(RawBullet)->Arg(10000);
 
-BENCHMARK_MAIN();
+LONGSHOT_BENCH_MAIN("bench_raycast")

@@ -4,11 +4,20 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "BenchFigures.h"
+#include "BenchWorld.h"
+#include "core/Constants.h"
+#include "frontend/LevelSelectionController.h"
+#include "input/InputControl.h"
 #include "platform/backend/SdlBackend.h"
+#include "platform/backend/gl/GlRenderer.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -140,6 +149,7 @@ void BM_RenderFrame(benchmark::State& state) {
     const char* w = std::getenv("WAYLAND_DISPLAY");
     if (!(x && *x) && !(w && *w)) {
         state.SkipWithError("no display (DISPLAY and WAYLAND_DISPLAY unset); run under tests/scripts/with-xvfb.sh");
+        benchfig::Skip("rendered 1280x720 frame", "no display");
         return;
     }
     World::Get().Reset();
@@ -152,23 +162,79 @@ void BM_RenderFrame(benchmark::State& state) {
     std::string err;
     if (!backend::SdlBackend::Open(options, err)) {
         state.SkipWithError(("no window with OpenGL ES 3.0: " + err).c_str());
+        benchfig::Skip("rendered 1280x720 frame", "no window with OpenGL ES 3.0");
         return;
     }
     BuildScene();
     // Starts the objects, builds the terrain mesh once and lets the smoke spread.
     for (int i = 0; i < 30; ++i) backend::SdlBackend::Step(1.0 / 60);
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         backend::SdlBackend::RenderNow();
         glFinish();  // the GPU's work, not only its queueing
     }
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    benchfig::Report("rendered 1280x720 frame",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                         static_cast<double>(state.iterations()),
+                     "ms", std::string("report (") + (renderer ? renderer : "?") + ")");
     state.counters["width"] = Screen::width;
     state.counters["height"] = Screen::height;
     backend::SdlBackend::Close();
     World::Get().Reset();
     RenderSettings::Reset();
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: under load an open-ended run may go on settling for minutes.
+BENCHMARK(BM_RenderFrame)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The busiest Mountain level as a player sees it: configuration 14 of "GamePlay" with its HUD,
+// first at the start and then through the scope (range(0) 1).
+void BM_MountainLevelFrame(benchmark::State& state) {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(w && *w)) {
+        state.SkipWithError("no display (DISPLAY and WAYLAND_DISPLAY unset); run under tests/scripts/with-xvfb.sh");
+        return;
+    }
+    BenchWorld world("render");
+    Assets::SetRoot(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets");
+    backend::WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    options.audio = false;
+    options.scripted = true;
+    std::string err;
+    if (!backend::SdlBackend::Open(options, err)) {
+        state.SkipWithError(("no window with OpenGL ES 3.0: " + err).c_str());
+        return;
+    }
+    game::Constants::ResetToInitialValues();
+    game::Constants::modeSelected = "Mountain";
+    game::Constants::mountainLevelSelected = 14;
+    game::Constants::levelSelected = 14;
+    game::LevelSelectionController::NumberOfEnemiesMountainsLevel();
+    if (!SceneManager::LoadSceneNow("GamePlay", err)) {
+        backend::SdlBackend::Close();
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    for (int i = 0; i < 180; ++i) Engine::Frame(1.0 / 60);
+    if (state.range(0) == 1) {
+        if (auto* input = game::InputControl::instance.get()) input->Zoom(true);
+        for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
+    }
+    backend::SdlBackend::RenderNow();  // builds the terrain, loads the pictures and bakes the fonts
+    glFinish();
+    for (auto _ : state) {
+        backend::SdlBackend::RenderNow();
+        glFinish();
+    }
+    state.counters["draw_calls"] = backend::gl::GlRenderer::drawCalls();
+    backend::SdlBackend::Close();
+}
+BENCHMARK(BM_MountainLevelFrame)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+LONGSHOT_BENCH_MAIN("bench_render")

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev
-  librecast-dev
+  librecast-dev libtinygltf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl1 libgles2
   fonts-dejavu-core
+  help2man file  # the man page written from --help; the package's scan of its libraries
   clang libclang-rt-dev
 )
 

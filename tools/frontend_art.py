@@ -481,6 +481,27 @@ def logo(size=320):
     return img
 
 
+def app_icon(size):
+    """The launcher's icon: the logo's reticle over a ridge at dusk on a rounded square, drawn at
+    each size rather than scaled, so the small ones stay sharp."""
+    k = size / 256.0
+    c = size / 2
+    img = Image(size, size)
+    square = rounded_box(c, c, c - k * 8, c - k * 8, k * 52)
+    img.shape(square, vertical(hex_color("#0B1322"), hex_color("#3A3050"), k * 8, size - k * 8))
+    hills = outline_polygon([(k * 8, k * 190), (k * 70, k * 150), (k * 118, k * 176), (k * 180, k * 128),
+                     (k * 248, k * 172), (k * 248, k * 248), (k * 8, k * 248)])
+    img.shape(intersect(square, hills), hex_color("#101826"))
+    accent = hex_color("#F2B134")
+    img.shape(ring(c, c, k * 82, max(2.0, k * 12)), accent)
+    arm = max(1.5, k * 5)
+    lines = [capsule(c, c - k * 108, c, c - k * 26, arm), capsule(c, c + k * 26, c, c + k * 108, arm),
+             capsule(c - k * 108, c, c - k * 26, c, arm), capsule(c + k * 26, c, c + k * 108, c, arm)]
+    img.shape(union(*lines), WHITE)
+    img.shape(circle(c, c, max(2.0, k * 10)), hex_color("#D64541"))
+    return img
+
+
 # ---- the set ------------------------------------------------------------------------------------
 
 def all_pictures():
@@ -517,5 +538,9 @@ def all_pictures():
         "sprites/art/mode_zombie.png": mode_zombie(),
         "sprites/art/mode_special.png": mode_special(),
         "sprites/art/logo.png": logo(),
+        # Installed beside the program (the desktop's icon theme), not read by the game.
+        "icons/longshot-48.png": app_icon(48),
+        "icons/longshot-128.png": app_icon(128),
+        "icons/longshot-256.png": app_icon(256),
     }
     return pics

@@ -22,6 +22,7 @@
 #include "platform/backend/UiPointer.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/sdk/Services.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/AutomationHooks.h"
 #include "platform/engine/Clock.h"
@@ -149,6 +150,7 @@ private:
         engine::Random::InitState(options_.seed);
         engine::Clock::StartAt(kAutomationClockStart, 0);
         engine::AudioMixer::Reset();
+        engine::Application::ResetLifecycle();
         engine::RenderSettings::Reset();
         sdk::Services::Reset();
         game::RemoteValues::Reset();
@@ -429,6 +431,11 @@ private:
                 width > 8192 || height > 8192)
                 return Error(line, "usage: window WIDTH HEIGHT (pixels, 16 to 8192)");
             ran = Window(static_cast<int>(width), static_cast<int>(height), why);
+        } else if (cmd == "app") {
+            if (w.size() != 2 || (w[1] != "background" && w[1] != "foreground" && w[1] != "lowmemory"))
+                return Error(line, "usage: app background|foreground|lowmemory");
+            AppEvent(w[1]);
+            ran = true;
         } else if (cmd == "clear") {
             std::lock_guard lock(seenMutex_);
             logs_.clear();
@@ -448,6 +455,20 @@ private:
         }
         if (!ran) return Error(line, why.empty() ? "failed" : why);
         QuitIfRequested();
+    }
+
+    // What the phone's system tells the app, in the order it tells it.
+    static void AppEvent(const std::string& what) {
+        using E = engine::Application::LifecycleEvent;
+        if (what == "background") {
+            engine::Application::Notify(E::WillEnterBackground);
+            engine::Application::Notify(E::DidEnterBackground);
+        } else if (what == "foreground") {
+            engine::Application::Notify(E::WillEnterForeground);
+            engine::Application::Notify(E::DidEnterForeground);
+        } else {
+            engine::Application::Notify(E::LowMemory);
+        }
     }
 
     bool Load(const std::string& scene, std::string& why) {

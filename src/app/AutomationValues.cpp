@@ -8,6 +8,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Settings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/StaticFields.h"
@@ -113,6 +114,20 @@ bool Field(Request& r, Component& c, std::string_view fieldName) {
     if (f->setText(c, r.value, why)) return true;
     r.err = c.classInfo().name + "." + std::string(fieldName) + ": " + why;
     return false;
+}
+
+// A setting by its key: read as its JSON text; written from true, false, a number or text.
+bool SettingValue(Request& r, std::string_view key) {
+    if (r.op == Op::Get) {
+        const nlohmann::json* v = engine::Settings::Find(key);
+        r.out = !v ? "null" : v->is_string() ? v->get<std::string>() : v->dump();
+        return true;
+    }
+    double d;
+    if (r.value == "true" || r.value == "false") engine::Settings::Set(key, r.value == "true");
+    else if (ParseNumber(r.value, d)) engine::Settings::Set(key, d);
+    else engine::Settings::Set(key, std::string(r.value));
+    return true;
 }
 
 bool Prefs(Request& r, std::string_view rest) {
@@ -341,6 +356,11 @@ bool Dispatch(Request& r) {
         r.out = engine::SceneManager::activeSceneName();
         return true;
     }
+    if (name == "app.background") {
+        if (r.op == Op::Set) return ReadOnly(r);
+        r.out = engine::Application::inBackground() ? "true" : "false";
+        return true;
+    }
     if (name == "link") {
         if (r.op == Op::Set) return ReadOnly(r);
         r.out = engine::Application::lastOpenedURL();
@@ -356,6 +376,7 @@ bool Dispatch(Request& r) {
         if (head == "component") return ComponentValue(r, rest);
         if (head == "camera") return CameraValue(r, rest);
         if (head == "clock") return ClockValue(r, rest);
+        if (head == "setting") return SettingValue(r, rest);
         if (head == "count") {
             if (!rest.starts_with("tag.") || rest.size() == 4) return BadName(r, "count.tag.TAG");
             if (r.op == Op::Set) return ReadOnly(r);

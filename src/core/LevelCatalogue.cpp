@@ -203,8 +203,9 @@ int UnlockCountAfterWin(Mode mode, int openCount, int levelValue) {
     const int64_t value = levelValue;
     bool lastOpenWon = false;
     switch (mode) {
-    case Mode::Mountain:
-    case Mode::Zombie: lastOpenWon = count == value + 1; break;
+    case Mode::Mountain: lastOpenWon = count == value + 1; break;
+    // The Zombie count stops with the levels the scene sets up: the level screen lists no more.
+    case Mode::Zombie: lastOpenWon = count < kZombieConfiguredLevels && count == value + 1; break;
     case Mode::Desert: lastOpenWon = count < kDesertLevelCount && count + 1 == value; break;
     }
     return lastOpenWon ? Saturate(count + 1) : openCount;

@@ -37,7 +37,7 @@ inline constexpr std::string_view GamePlayZombie = "GamePlayZombie";
 inline constexpr int kMountainLevelCount = 20;       // indices 0 to 19
 inline constexpr int kDesertLevelCount = 18;         // positions 0 to 17, values 2 to 19
 inline constexpr int kDesertFirstValue = 2;          // value of position 0
-inline constexpr int kZombieConfiguredLevels = 5;    // the Zombie scene sets up indices 0 to 4
+inline constexpr int kZombieConfiguredLevels = 5;    // the Zombie scene sets up indices 0 to 4; the list holds them
 inline constexpr int kFirstMilitaryConfiguration = 10;
 
 /// The Desert level value a button stores for a list position (position + 2).
@@ -121,7 +121,7 @@ constexpr bool IsLevelOpen(int openCount, int position) { return position >= 0 &
 /// The mode's open-level count after winning a level: one more when the level won was the last
 /// open one, else unchanged (a replay opens nothing). levelValue is the mode's selection:
 /// mountainLevelSelected, desertLevelSelected (position + 2) or zombieLevelSelected.
-/// The Desert count stops at 18.
+/// The Desert count stops at 18, the Zombie count at 5 (the levels its scene sets up).
 int UnlockCountAfterWin(Mode mode, int openCount, int levelValue);
 
 /// The main menu's mode button buttonZombie opens at a Desert count of 10 or more.

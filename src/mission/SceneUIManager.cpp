@@ -340,13 +340,7 @@ void SceneUIManager::ButtonPressedObject(engine::Ref<engine::GameObject> buttonO
     const std::string name = buttonObject->name;
 
     if (name == "Pause") {
-        HideBanners();
-        ShowBanner(sdk::AdSize::MediumRectangle);
-        if (SoundManager* s = Sounds()) s->StopBgMusic();
-        SetActive(pauseDialogue, true);
-        Constants::gamePause = true;
-        InGameLoop(false);
-        engine::Time::timeScale = 0;
+        PauseMission();
     } else if (name == "Resume") {
         HideBanners();
         InGameLoop(true);
@@ -387,6 +381,25 @@ void SceneUIManager::ButtonPressedObject(engine::Ref<engine::GameObject> buttonO
     }
 }
 
+void SceneUIManager::PauseMission() {
+    HideBanners();
+    ShowBanner(sdk::AdSize::MediumRectangle);
+    if (SoundManager* s = Sounds()) s->StopBgMusic();
+    SetActive(pauseDialogue, true);
+    Constants::gamePause = true;
+    InGameLoop(false);
+    engine::Time::timeScale = 0;
+}
+
+void SceneUIManager::OnApplicationPause(bool pauseStatus) {
+    if (!pauseStatus) return;
+    // In play only: not once the level is decided, not on the way out behind the loading panel,
+    // and not while time already stands still (paused, or a dialogue holding the game).
+    const bool leaving = loading && loading->activeInHierarchy();
+    if (decided || leaving || engine::Time::timeScale == 0) return;
+    PauseMission();
+}
+
 void SceneUIManager::AdvanceLevel() {
     if (ModeIs(ModeNames::Desert)) {
         Constants::nextClick = 1;
@@ -405,7 +418,9 @@ void SceneUIManager::AdvanceLevel() {
             Constants::levelSelected = Constants::mountainLevelSelected;
         }
     } else if (ModeIs(ModeNames::Zombie)) {
-        if (Constants::zombieLevelSelected <= 18) ++Constants::zombieLevelSelected;
+        // Up to the last level the scene sets up, which "Next" then replays: a later index would
+        // be a level with no enemies, objective or total.
+        if (Constants::zombieLevelSelected < kZombieConfiguredLevels - 1) ++Constants::zombieLevelSelected;
         Constants::levelSelected = Constants::zombieLevelSelected;
     }
 }

@@ -55,6 +55,9 @@ public:
 
     void Start() override;
     void Update() override;
+    /// Going to the background pauses a mission in play as the "Pause" button does (without its
+    /// click), so the pause dialogue is up when the player comes back; coming back changes nothing.
+    void OnApplicationPause(bool pauseStatus) override;
 
     // Ends of a level; any deciding rule may call them, each call starts its own result routine.
     void GameComplete();
@@ -91,6 +94,7 @@ private:
     engine::Routine ReturnRoutine(std::string sceneName);
     void StartReturn(const std::string& sceneName);
     void AdvanceLevel();
+    void PauseMission();
 };
 
 } // namespace game

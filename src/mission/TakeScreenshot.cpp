@@ -18,6 +18,10 @@ std::filesystem::path TakeScreenshot::Folder() {
     return folder.empty() ? engine::UserData::DataDir() : std::filesystem::path(folder);
 }
 
+void TakeScreenshot::Awake() {
+    if (!engine::Settings::GetBool("developerScreenshots", false)) SetEnabled(false);
+}
+
 void TakeScreenshot::Update() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Space)) return;
     ++count;

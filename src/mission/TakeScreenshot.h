@@ -1,7 +1,8 @@
 #pragma once
 // Developer key: each press of space saves the current frame at five times the screen resolution
 // as <screenshot folder>/<count>.png. The folder is the setting "screenshotFolder", or the user
-// data folder when that is empty.
+// data folder when that is empty. Off unless the setting "developerScreenshots" is true: each
+// capture is megabytes in the player's data folder.
 #include <filesystem>
 
 #include "platform/engine/Component.h"
@@ -15,6 +16,7 @@ public:
 
     int count = 0;  // screenshots taken; the next file is count + 1
 
+    void Awake() override;
     void Update() override;
 
     static std::filesystem::path Folder();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestDataDir.h"
+#include "platform/backend/SystemOpener.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Settings.h"
@@ -87,7 +88,7 @@ TEST_F(ApplicationTest, TheSpawnedProgramGetsTheTextAsOneArgumentWithoutAShell) 
     // A shell would split this at the space and run the second command.
     const std::string name = "a b;touch injected";
     std::string err;
-    int pid = Application::Spawn("touch", (dir / name).string(), false, err);
+    int pid = backend::Spawn("touch", (dir / name).string(), false, err);
     ASSERT_GT(pid, 0) << err;
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -97,7 +98,7 @@ TEST_F(ApplicationTest, TheSpawnedProgramGetsTheTextAsOneArgumentWithoutAShell) 
     EXPECT_EQ(made, std::vector<std::string>{name});
     EXPECT_FALSE(fs::exists("injected"));
 
-    EXPECT_EQ(Application::Spawn("longshot-no-such-program", "x", false, err), -1);
+    EXPECT_EQ(backend::Spawn("longshot-no-such-program", "x", false, err), -1);
     EXPECT_NE(err.find("longshot-no-such-program"), std::string::npos) << err;
 }
 

@@ -141,6 +141,64 @@ TEST_F(AudioMixerTest, LoopingVoiceWrapsAndKeepsPlaying) {
     for (float s : out) ASSERT_FLOAT_EQ(s, 0.5f);
 }
 
+// A clip at the mix rate plays sample for sample, panned, across blocks and loop wraps; muted for a
+// while, it goes on from where it would have been.
+TEST_F(AudioMixerTest, ClipAtTheMixRatePlaysSampleForSampleAndResumesWhereItWouldBe) {
+    std::vector<float> ramp(1000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 1000.0f;
+    VoiceParams p;
+    p.loop = true;
+    p.volume = 0.5f;
+    p.pan = 0.5f;
+    VoiceHandle v = AudioMixer::Start(AudioClip::Create("ramp", ramp, 1, 48000), p, {}, false);
+    std::vector<float> out = MixBlocks(2500, 333);
+    for (int k = 0; k < 2500; ++k) {
+        const float s = ramp[static_cast<size_t>(k % 1000)];
+        ASSERT_EQ(out[2 * k], s * 0.5f * 0.5f) << k;
+        ASSERT_EQ(out[2 * k + 1], s * 0.5f) << k;
+    }
+    VoiceParams muted = p;
+    muted.mute = true;
+    AudioMixer::SetParams(v, muted);
+    EXPECT_EQ(FirstNonZeroFrame(MixBlocks(700, 256)), -1);
+    AudioMixer::SetParams(v, p);
+    out = MixBlocks(10, 10);
+    EXPECT_EQ(out[1], ramp[(2500 + 700) % 1000] * 0.5f);
+}
+
+// A clip at another rate is resampled by blending neighbouring frames, up to its last frame, the
+// same whatever the block size; checked against the blend worked out frame by frame here.
+TEST_F(AudioMixerTest, ResampledClipBlendsNeighbouringFramesToItsEnd) {
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << channels << " channel clip");
+        AudioMixer::Reset();
+        const int frames = 500;
+        std::vector<float> clip(static_cast<size_t>(frames * channels));
+        for (size_t i = 0; i < clip.size(); ++i) clip[i] = std::sin(static_cast<float>(i) * 0.37f) * 0.8f;
+        VoiceParams p;
+        p.volume = 0.7f;
+        VoiceHandle v = AudioMixer::Start(AudioClip::Create("tone", clip, channels, 22050), p, {}, false);
+        const std::vector<float> out = MixBlocks(1200, 256);
+        double position = 0;
+        const double step = 22050.0 / 48000;
+        for (int k = 0; k < 1200; ++k) {
+            float l = 0, r = 0;
+            if (position < frames) {
+                const int i0 = static_cast<int>(position);
+                const int i1 = std::min(i0 + 1, frames - 1);
+                const float frac = static_cast<float>(position - i0);
+                auto at = [&](int f, int c) { return clip[static_cast<size_t>(f * channels + std::min(c, channels - 1))]; };
+                l = (at(i0, 0) + (at(i1, 0) - at(i0, 0)) * frac) * 0.7f;
+                r = (at(i0, 1) + (at(i1, 1) - at(i0, 1)) * frac) * 0.7f;
+                position += step;
+            }
+            ASSERT_EQ(out[2 * static_cast<size_t>(k)], l) << k;
+            ASSERT_EQ(out[2 * static_cast<size_t>(k) + 1], r) << k;
+        }
+        EXPECT_FALSE(AudioMixer::IsPlaying(v));
+    }
+}
+
 TEST_F(AudioMixerTest, MutedVoiceIsSilentButAdvances) {
     VoiceParams muted;
     muted.mute = true;

@@ -21,6 +21,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "core/Constants.h"
 #include "input/InputControl.h"
+#include "weapon/WeaponBehavior.h"
 
 using backend::InputMap;
 using backend::ParseInputMap;
@@ -310,6 +311,50 @@ TEST_F(GamePlayControls, ButtonsTakeTheirPressesBeforeTheLookPad) {
     ASSERT_TRUE(UiPointer::Down(3, {padRect.x + 20, padRect.y + padRect.height / 2}));
     EXPECT_TRUE(UiPointer::Captured(3));
     UiPointer::Up(3, {padRect.x + 20, padRect.y + padRect.height / 2});
+    UiPointer::Reset();
+    ResetAll();
+    game::Constants::ResetToInitialValues();
+    engine::Assets::SetRoot(root);
+}
+
+// The scope's zoom slider stands upright beside the circle: dragging up zooms in (a smaller field
+// of view), down zooms out, and the mouse wheel does the same wherever the pointer is.
+TEST_F(GamePlayControls, TheZoomSliderFollowsVerticalDragsAndTheWheel) {
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+    const auto root = engine::Assets::Root();
+    engine::Assets::SetRoot(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    game::Constants::modeSelected = "Mountain";
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("GamePlay", err)) << err;
+    for (int i = 0; i < 150; ++i) engine::Engine::Frame(1.0 / 60);
+    game::InputControl::instance->Zoom(true);
+    for (int i = 0; i < 5; ++i) engine::Engine::Frame(1.0 / 60);
+    engine::GameObject* g = engine::GameObject::Find("Canvas/HUD/ZoomSlider");
+    ASSERT_NE(g, nullptr) << "the slider is up with the scope";
+    auto* slider = g->GetComponent<engine::Slider>();
+    const engine::Rect r = g->GetComponent<engine::RectTransform>()->GetWorldRect({1280, 720});
+    EXPECT_GT(r.height, 3 * r.width) << "upright";
+    const float x = r.x + r.width / 2;
+    ASSERT_TRUE(UiPointer::Down(1, {x, r.y + r.height - 2}));  // the top: the strongest zoom
+    EXPECT_NEAR(slider->value(), slider->minValue(), 0.2f);
+    UiPointer::Move(1, {x + 40, r.y + r.height / 2});  // sideways motion does not matter, height does
+    EXPECT_NEAR(slider->normalizedValue(), 0.5f, 0.02f);
+    UiPointer::Move(1, {x, r.y - 100});
+    EXPECT_NEAR(slider->value(), slider->maxValue(), 1e-4f);
+    UiPointer::Up(1, {x, r.y - 100});
+    // Wheel up zooms in, a notch at a time, anywhere on the screen.
+    const float before = slider->value();
+    EXPECT_TRUE(UiPointer::Wheel(2));
+    EXPECT_LT(slider->value(), before);
+    auto* weapon = engine::FindObjectOfType<game::WeaponBehavior>();
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_FLOAT_EQ(weapon->zoomFOV, slider->value()) << "the slider still sets the magnification";
+    // With the scope down the wheel has no slider to move.
+    game::InputControl::instance->Zoom(false);
+    for (int i = 0; i < 5; ++i) engine::Engine::Frame(1.0 / 60);
+    EXPECT_FALSE(UiPointer::Wheel(1));
     UiPointer::Reset();
     ResetAll();
     game::Constants::ResetToInitialValues();

@@ -207,6 +207,16 @@ TEST_F(Frontend, TheLevelPanelSelectsTheFirstLevelOverAStaleSelection) {
     EXPECT_EQ(TextOf(On<game::LevelSelectionController>("Canvas/DesertLevels")->objectiveText), "13");
 }
 
+// The Zombie level screen lists the levels its scene sets up, as many as the unlock count reaches
+// and "Next" goes: no tile, count or index past them.
+TEST_F(Frontend, TheZombieLevelListHoldsTheLevelsItsSceneSetsUp) {
+    Open("MainMenu");
+    auto* zombie = On<game::LevelSelectionController>("Canvas/ZombieLevels");
+    ASSERT_NE(zombie, nullptr);
+    EXPECT_EQ(static_cast<int>(zombie->levels.size()), game::kZombieConfiguredLevels);
+    EXPECT_EQ(game::ZombieLevels().size(), zombie->levels.size());
+}
+
 TEST_F(Frontend, ComingBackToALevelPanelPutsItsOwnSelectionBack) {
     PlayerPrefs::SetInt(PrefKeys::lastLevelUnlock, 4);
     PlayerPrefs::SetInt(PrefKeys::DesertlastLevelUnlock, 4);

@@ -20,6 +20,10 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/RawImage.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/kit/CharacterHealth.h"
+#include "platform/kit/HitZone.h"
+#include "platform/kit/NavAgent.h"
+#include "platform/kit/NpcBrain.h"
 #include "platform/kit/WeaponInventory.h"
 #include "platform/packages/PathMover.h"
 #include "weapon/WeaponBehavior.h"
@@ -184,8 +188,9 @@ TEST(GamePlayGenerators, ReproduceTheCommittedFilesByteForByte) {
         GTEST_SKIP() << "python3 is not installed: the generated scene and sounds are not compared";
     const testdata::TestDataDir tmp("gen");
     const fs::path out = tmp / "assets";  // not there yet: the generators make it
-    for (const char* tool : {"gen_gameplay.py", "gen_sounds.py", "gen_frontend.py"}) {
-        const std::string cmd = "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\"";
+    for (const char* tool : {"gen_gameplay.py", "gen_sounds.py", "gen_frontend.py", "gen_models.py", "gen_textures.py"}) {
+        const std::string cmd =
+            "python3 \"" + (kSourceDir / "tools" / tool).string() + "\" \"" + out.string() + "\" > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     int compared = 0;
@@ -229,6 +234,26 @@ TEST(GamePlayGenerators, TheMissionFixtureScenesReproduceFromTheirLevelFiles) {
     EXPECT_EQ(compared, 2);
 }
 
+// The campaign's mission scenes under assets/scenes are what their level files under tools/levels make.
+TEST(GamePlayGenerators, TheMissionScenesReproduceFromTheLevelFiles) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    const testdata::TestDataDir tmp("campaign");
+    std::string err;
+    ASSERT_EQ(RunTool(MissionTool() + " \"" + (kSourceDir / "tools/levels").string() + "\" \"" +
+                          (tmp / "scenes").string() + "\"",
+                      tmp / "err.txt", err),
+              0)
+        << err;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(tmp / "scenes")) {
+        const fs::path mine = kSourceDir / "assets/scenes" / entry.path().filename();
+        ASSERT_TRUE(fs::exists(mine)) << entry.path().filename() << " is generated but not committed";
+        EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(mine)) << entry.path().filename() << " differs from what the generator writes";
+        ++compared;
+    }
+    EXPECT_GE(compared, 1);
+}
+
 // A level whose objective sources do not add up (and one breaking each other rule): the generator
 // names the file and the item of every problem and writes nothing.
 TEST(GamePlayGenerators, TheLintRefusesLevelsThatBreakTheRulesAndWritesNothing) {
@@ -250,17 +275,58 @@ TEST(GamePlayGenerators, TheLintRefusesLevelsThatBreakTheRulesAndWritesNothing) 
         "BadMilitary/3.json: coverGroups[0] \"Yard\": enemies[1]: point [20, 0, 40] is inside environment: "
         "blocks[0] \"Hut\"",
         "BadMilitary/3.json: patrols \"Hill\"[1]: point [-40, 9, 60] stands on a 65 degree slope",
+        "BadMilitary/3.json: environment: lamps[0] \"HutLamp\": point [20, 0, 40] is inside environment: "
+        "blocks[0] \"Hut\"",
         "BadMilitary/12.json: doors[0]: a second fence in scene BadMilitary",
-        "7 problems; no scene written",
+        "8 problems; no scene written",
     };
     for (const std::string& line : expected) EXPECT_NE(err.find(line), std::string::npos) << line << "\nin:\n" << err;
+}
+
+// The Zombie scene in each of its five levels as the level screen starts it: no console error or
+// warning, only the level's zombies awake and every one of them on the navigation mesh, and a head
+// hit, however light, kills a zombie.
+TEST_F(GamePlayScene, EveryZombieLevelStartsCleanlyWithItsZombiesOnTheMeshAndAHeadHitKills) {
+    for (int index = 0; index < game::kZombieConfiguredLevels; ++index) {
+        SCOPED_TRACE("Zombie level " + std::to_string(index + 1));
+        game::Constants::modeSelected = "Zombie";
+        game::Constants::zombieLevelSelected = index;
+        game::Constants::levelSelected = index;
+        game::LevelSelectionController::NumberOfEnemiesZombieLevel();
+        Load("GamePlayZombie");
+        Frames(10);
+        EXPECT_TRUE(errors_.empty()) << Lines(errors_);
+        EXPECT_TRUE(warnings_.empty()) << Lines(warnings_);
+        errors_.clear();
+        warnings_.clear();
+        const game::ZombieLevelInfo& level = *game::ZombieLevelOfIndex(index);
+        EXPECT_EQ(game::Constants::totalEnemies, level.total);
+        std::vector<kit::NpcBrain*> zombies = engine::FindObjectsOfType<kit::NpcBrain>();
+        ASSERT_FALSE(zombies.empty());
+        for (kit::NpcBrain* z : zombies) {
+            EXPECT_EQ(z->kind, kit::NpcKind::Zombie) << z->gameObject().path();
+            EXPECT_TRUE(z->transform().IsChildOf(GameObject::Find("EnemyGroups/Level" + std::to_string(index))->transform()))
+                << z->gameObject().path();
+            ASSERT_NE(z->Agent(), nullptr);
+            EXPECT_TRUE(z->Agent()->onMesh) << z->gameObject().path();
+        }
+        engine::Transform* head = zombies.front()->transform().Find("Body/Head");
+        ASSERT_NE(head, nullptr);
+        auto* zone = head->GetComponent<kit::HitZone>();
+        ASSERT_NE(zone, nullptr);
+        zone->TakeDamage(kit::Damage::From(1, {0, 0, 1}, {0, 1.6f, 0}, nullptr, kit::DamageKind::Bullet, true));
+        EXPECT_TRUE(zombies.front()->GetComponent<kit::CharacterHealth>()->dead);
+        EXPECT_EQ(game::Constants::killCounter, 1);
+    }
 }
 
 // Every prefab the generators write loads, with no console error.
 TEST_F(GamePlayScene, EveryPrefabLoadsCleanly) {
     int loaded = 0;
-    for (const auto& entry : fs::directory_iterator(kSourceDir / "assets/prefabs")) {
-        const std::string asset = "prefabs/" + entry.path().filename().string();
+    const fs::path root = kSourceDir / "assets";
+    for (const auto& entry : fs::recursive_directory_iterator(root / "prefabs")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string asset = fs::relative(entry.path(), root).generic_string();
         std::string err;
         EXPECT_NE(engine::SceneLoader::LoadPrefab(asset, err), nullptr) << asset << ": " << err;
         ++loaded;

@@ -8,6 +8,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/Constants.h"
+#include "mission/HudFeedback.h"
 #include "mission/SceneUIManager.h"
 #include "mission/TargetDirectionIndicator.h"
 #include "mission/TargetRenderer.h"
@@ -16,7 +17,9 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Collider.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
@@ -254,6 +257,73 @@ TEST_F(HudTest, OutlinesSwitchWithTheSeeThroughFlagTogetherWithTheirColliders) {
         EXPECT_EQ(sign->sharedMaterial(), outlined->normalMaterial);
         EXPECT_TRUE(wallBox->enabled());
     }
+}
+
+} // namespace
+
+// ---- feedback around the rules ------------------------------------------------------------------
+
+namespace {
+
+// A hit on the player: red edges at once, stronger with a bigger hit, fading away; the hit arrow
+// shows toward the attacker and goes again; the picture shakes a little and settles.
+TEST_F(HudTest, AHitOnThePlayerReddensTheEdgesPointsAtTheShooterAndShakesTheView) {
+    Load("HudIndicators");
+    Frames(1);
+    auto* player = engine::World::Get().CreateGameObject("Player")->AddComponent<kit::PlayerCharacter>();
+    engine::GameObject* camObj = engine::World::Get().CreateGameObject("Eye");
+    camObj->tag = "MainCamera";
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    engine::GameObject* edgeObj = engine::World::Get().CreateGameObject("Edge");
+    auto* edge = edgeObj->AddComponent<engine::Image>();
+    edgeObj->SetActive(false);
+    auto* feedback = engine::World::Get().CreateGameObject("Feedback")->AddComponent<game::DamageFeedback>();
+    feedback->player = player;
+    feedback->edge = edge;
+    engine::GameObject* enemy = engine::detail::FindAnyByPath("Enemy");
+    engine::GameObject* arrowObj = engine::detail::FindAnyByPath("Canvas/HitIndicator/Arrow");
+    Frames(2);
+    EXPECT_FALSE(edgeObj->activeSelf()) << "nothing before a hit";
+
+    player->TakeDamage(kit::Damage::From(20, {0, 0, 1}, enemy->transform().position(), &enemy->transform(),
+                                         kit::DamageKind::Bullet, false));
+    Frames(1);
+    EXPECT_TRUE(edgeObj->activeSelf());
+    const float small = edge->color.a;
+    EXPECT_GT(small, 0.3f);
+    EXPECT_TRUE(arrowObj->activeSelf()) << "the hit arrow shows";
+    const engine::Vector3 shake = cam->viewShake;
+    EXPECT_GT(shake.magnitude(), 0.0f);
+    EXPECT_LE(std::fabs(shake.x), 0.5f + 1e-4f);
+    EXPECT_LE(std::fabs(shake.y), 0.5f + 1e-4f);
+    EXPECT_EQ(cam->transform().rotation(), engine::Quaternion::identity()) << "the aim is untouched";
+    Frames(60);
+    EXPECT_FALSE(edgeObj->activeSelf()) << "faded after a second";
+    EXPECT_EQ(cam->viewShake, engine::Vector3::zero()) << "settled";
+    player->TakeDamage(kit::Damage::From(60, {0, 0, 1}, enemy->transform().position(), &enemy->transform(),
+                                         kit::DamageKind::Bullet, false));
+    Frames(1);
+    EXPECT_GT(edge->color.a, small) << "a bigger hit, stronger edges";
+    Frames(120);
+    EXPECT_FALSE(arrowObj->activeSelf()) << "the arrow goes again";
+}
+
+// A hit the player lands shows the marker for a moment; a kill plays the kill sound (with sound on).
+TEST_F(HudTest, AHitShowsTheMarkerForAMoment) {
+    Load("HudIndicators");
+    Frames(1);
+    auto* player = engine::World::Get().CreateGameObject("Player")->AddComponent<kit::PlayerCharacter>();
+    engine::GameObject* marker = engine::World::Get().CreateGameObject("Marker");
+    auto* feedback = engine::World::Get().CreateGameObject("Feedback")->AddComponent<game::HitFeedback>();
+    feedback->player = player;
+    feedback->marker = marker;
+    Frames(1);
+    EXPECT_FALSE(marker->activeSelf());
+    player->lastHitTime = engine::Time::time;
+    Frames(1);
+    EXPECT_TRUE(marker->activeSelf());
+    Frames(12);  // 0.2 s
+    EXPECT_FALSE(marker->activeSelf());
 }
 
 } // namespace

@@ -340,6 +340,36 @@ TEST_F(Npc, AHeadHitKillsAtOnceAndALimbTakesItsShare) {
     }
 }
 
+TEST_F(Npc, AHitZombieDragsItselfForAWhileThenRunsAgainAndAHitSoldierDoesNot) {
+    Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    Player({0, 0, 0});
+    NpcBrain* zombie = Character("Biter", kit::NpcKind::Zombie, {0, 0, 30}, 180);
+    NpcBrain* soldier = Character("Shooter", kit::NpcKind::Soldier, {6, 0, 30}, 180);
+    kit::NavAgent* agent = zombie->GetComponent<kit::NavAgent>();
+    const auto hit = [](NpcBrain* b) {
+        b->transform().Find("Chest")->GetComponent<kit::HitZone>()->TakeDamage(
+            kit::Damage::From(10, {0, 0, 1}, {0, 1.6f, 0}, nullptr, kit::DamageKind::Bullet, true));
+    };
+    Frames(30);
+    hit(zombie);
+    hit(soldier);
+    // Held by the flinch, then after the player at half its run.
+    Frames(30);
+    EXPECT_EQ(zombie->behaviour, NpcBehaviour::Chase);
+    EXPECT_FLOAT_EQ(agent->speed, zombie->runSpeed * zombie->hitSlow);
+    EXPECT_LT(soldier->slowedUntil, 0);
+    // A second hit starts the slow afresh.
+    Frames(60);
+    hit(zombie);
+    const float until = zombie->slowedUntil;
+    EXPECT_NEAR(until, Time::time + zombie->hitSlowTime, 0.02f);
+    while (Time::time < until - 0.05f) Frames(1);
+    EXPECT_FLOAT_EQ(agent->speed, zombie->runSpeed * zombie->hitSlow);
+    Frames(6);
+    EXPECT_FLOAT_EQ(agent->speed, zombie->runSpeed);
+    EXPECT_EQ(zombie->behaviour, NpcBehaviour::Chase);
+}
+
 // ---- squads --------------------------------------------------------------------------------------
 
 TEST_F(Npc, ASquadNeverHasMoreThanTwoShootingOneReloadingOrTwoOnOneCoverPoint) {

@@ -1,7 +1,8 @@
-// The kit's prop receivers (breakable, falling, mine charge) and the NPC's brain and navigation
-// agent.
+// The kit's prop receivers (breakable, falling, mine charge), dead bodies, and the NPC's brain and
+// navigation agent.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "KitTestSupport.h"
 #include "platform/engine/Assets.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Value.h"
 #include "platform/kit/BreakableProp.h"
 #include "platform/kit/CharacterHealth.h"
+#include "platform/kit/DeadBody.h"
 #include "platform/kit/FallingProp.h"
 #include "platform/kit/ImpactEffects.h"
 #include "platform/kit/MineCharge.h"
@@ -113,6 +115,59 @@ TEST_F(KitProps, BrainFindsTheAgentOnItsObject) {
     kit::GameSlots::holdNpcFire = nullptr;
     EXPECT_FALSE(kit::NpcBrain::HoldingFire());
     kit::GameSlots::holdNpcFire = installed;
+}
+
+// A dead body that has come to rest but keeps twitching is put to sleep at the first look; one still
+// drifting is put to sleep when its time is up. Either way all its bodies sleep at once, and it stays
+// where it lies until something wakes it.
+TEST_F(KitProps, DeadBodyIsPutToSleepOnceAtRestOrWhenItsTimeIsUp) {
+    struct Case {
+        const char* what;
+        Vector3 velocity, spin;
+        int awakeAt, asleepAt;  // frames
+    };
+    const std::vector<Case> cases = {
+        {"twitching in place", {0, 0, 0}, {0, 5, 0}, 27, 33},
+        {"drifting", {0, 0, 1}, {0, 0, 0}, 87, 93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAll();
+        GameObject* corpse = CreateGameObject("Corpse");
+        corpse->SetActive(false);
+        auto* dead = corpse->AddComponent<kit::DeadBody>();
+        dead->checkAfter = 0.5f;
+        dead->settleAfter = 1.5f;
+        Rigidbody* limbs[2];
+        for (int i = 0; i < 2; ++i) {
+            GameObject* limb = CreateGameObject(i ? "Arm" : "Leg");
+            limb->transform().SetParent(&corpse->transform(), false);
+            limb->transform().SetLocalPosition({3.0f * static_cast<float>(i), 50, 0});
+            limb->AddComponent<BoxCollider>();
+            limbs[i] = limb->AddComponent<Rigidbody>();
+            limbs[i]->useGravity = false;
+            limbs[i]->drag = limbs[i]->angularDrag = 0;
+        }
+        corpse->SetActive(true);
+        for (Rigidbody* rb : limbs) {
+            rb->SetVelocity(c.velocity);
+            rb->SetAngularVelocity(c.spin);
+        }
+        Frames(c.awakeAt);
+        for (Rigidbody* rb : limbs) EXPECT_FALSE(rb->IsSleeping());
+        Frames(c.asleepAt - c.awakeAt);
+        for (Rigidbody* rb : limbs) EXPECT_TRUE(rb->IsSleeping());
+        EXPECT_TRUE(dead->settled);
+        const Vector3 lying = limbs[0]->transform().position();
+        const Quaternion turned = limbs[0]->transform().rotation();
+        Frames(30);
+        EXPECT_EQ(limbs[0]->transform().position(), lying);
+        EXPECT_EQ(limbs[0]->transform().rotation(), turned);
+        limbs[0]->AddForce({0, 1, 0}, ForceMode::VelocityChange);
+        Frames(2);
+        EXPECT_FALSE(limbs[0]->IsSleeping());
+        EXPECT_GT(limbs[0]->transform().position().y, lying.y);
+    }
 }
 
 TEST_F(KitProps, AgentWalksOnTheGroundToItsDestinationAndStopHoldsIt) {

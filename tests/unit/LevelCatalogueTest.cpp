@@ -181,6 +181,8 @@ TEST(Catalogue, WinningTheLastOpenLevelOpensTheNext) {
         {Mode::Desert, 1, 1, 1},
         {Mode::Zombie, 1, 0, 2},
         {Mode::Zombie, 3, 1, 3},
+        {Mode::Zombie, 4, 3, 5},
+        {Mode::Zombie, 5, 4, 5},  // the count stops with the five levels of the scene and the list
         {Mode::Zombie, kMax, kMax - 1, kMax},  // no overflow past the last 32-bit count
         {Mode::Mountain, kMin, kMax, kMin},
     };

@@ -9,6 +9,7 @@
 #include "MissionTestSupport.h"
 #include "audio/SoundManagerTerrorist.h"
 #include "input/SmoothMouseLook.h"
+#include "mission/HudFeedback.h"
 #include "mission/TakeScreenshot.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/render/Material.h"
@@ -51,6 +52,29 @@ TEST_F(MenusTest, PauseStopsTheGameAndResumeLetsItGoOn) {
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(LoopMuted());
     EXPECT_TRUE(Constants::gamePause);  // only the next scene start clears it
+}
+
+TEST_F(MenusTest, ThePauseKeyPausesAndResumesAsTheButtonsDo) {
+    Load(kLevel);
+    SceneUIManager* m = Manager();
+    engine::GameObject* pause = engine::GameObject::Find("Canvas/HUD/Pause");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(m->pauseDialogue);
+    engine::Transform* resume = m->pauseDialogue->transform().Find("Resume");
+    ASSERT_NE(resume, nullptr);
+    auto* key = m->gameObject().AddComponent<game::PauseKey>();
+    key->pauseButton = pause->GetComponent<engine::Button>();
+    key->resumeButton = resume->GetComponent<engine::Button>();
+    Input::BindKey("Pause", KeyCode::P);
+    PressKey(KeyCode::P);
+    EXPECT_TRUE(Active(m->pauseDialogue));
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(LoopMuted());
+    Frames(1);  // the key up again between the presses
+    PressKey(KeyCode::P);
+    EXPECT_FALSE(Active(m->pauseDialogue));
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_FALSE(LoopMuted());
 }
 
 TEST_F(MenusTest, OkClosesTheObjectiveAndRestoresTime) {
@@ -96,6 +120,7 @@ TEST_F(MenusTest, NextMovesEachModeOnAndLoadsItsSceneThreeSecondsLater) {
         {"Desert", 0, 4, 0, 10, 0, 5, 0, 11, nullptr, "GamePlayMilitary", 5},
         {"Desert", 0, 17, 0, 17, 0, 17, 0, 17, nullptr, "GamePlayMilitary", 17},  // replays
         {"Zombie", 0, 0, 2, 2, 0, 0, 3, 3, nullptr, "GamePlayZombie", 3},
+        {"Zombie", 0, 0, 4, 4, 0, 0, 4, 4, nullptr, "GamePlayZombie", 4},  // the last level replays
         {"Zombie", 0, 0, 19, 19, 0, 0, 19, 19, nullptr, "GamePlayZombie", 19},
     };
     for (const Case& c : cases) {
@@ -338,6 +363,7 @@ TEST_F(MenusTest, EachSpacePressSavesTheNextNumberedScreenshotAtFiveTimesTheReso
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         Settings::Set("screenshotFolder", c.setting);
+        Settings::Set("developerScreenshots", true);
         ScreenCapture::Reset();
         std::vector<std::pair<fs::path, int>> taken;
         ScreenCapture::SetHandler([&](const fs::path& file, int superSize) { taken.emplace_back(file, superSize); });
@@ -358,7 +384,18 @@ TEST_F(MenusTest, EachSpacePressSavesTheNextNumberedScreenshotAtFiveTimesTheReso
     }
 }
 
+TEST_F(MenusTest, TheScreenshotKeyIsOffUnlessTheDeveloperSettingAsks) {
+    Settings::Set("developerScreenshots", false);
+    Load(kLevel);
+    auto* shots = CreateGameObject("Shots")->AddComponent<game::TakeScreenshot>();
+    PressKey(KeyCode::Space);
+    EXPECT_FALSE(LoggedLine("Screenshot captured 1"));
+    EXPECT_EQ(ScreenCapture::requestCount(), 0);
+    EXPECT_EQ(shots->count, 0);
+}
+
 TEST_F(MenusTest, WithoutACaptureBackendAScreenshotWritesNothing) {
+    Settings::Set("developerScreenshots", true);
     Load(kLevel);
     CreateGameObject("Shots")->AddComponent<game::TakeScreenshot>();
     PressKey(KeyCode::Space);

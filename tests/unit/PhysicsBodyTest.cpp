@@ -96,6 +96,49 @@ TEST_F(PhysicsBody, TorqueSpinsUpToTheLimitAndFrozenRotationDoesNotTurn) {
     EXPECT_NEAR(Quaternion::Angle(frozen->transform().rotation(), Quaternion::identity()), 0.0f, 1e-3f);
 }
 
+// A body sleeps once its kinetic energy per kilogram has stayed under its sleepThreshold for two
+// seconds. A unit box spins freely (I/m = 1/6): ½(I/m)w² = 0.0075 J/kg at 0.3 rad/s.
+TEST_F(PhysicsBody, BodiesSleepOnceTheirEnergyStaysUnderTheThreshold) {
+    struct Case {
+        float spin;       // rad/s, kept up with no drag
+        float threshold;  // J/kg
+        bool sleeps;
+    };
+    const std::vector<Case> cases = {
+        {0.0f, 0.005f, true}, {0.2f, 0.005f, true}, {0.3f, 0.005f, false},
+        {0.3f, 0.01f, true},  {0.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        ResetAll();
+        SCOPED_TRACE(testing::Message() << c.spin << " rad/s, threshold " << c.threshold);
+        Rigidbody* rb = BodyBox("spinner", {0, 0, 0});
+        rb->useGravity = false;
+        rb->angularDrag = 0;
+        rb->sleepThreshold = c.threshold;
+        rb->SetAngularVelocity({0, c.spin, 0});
+        Step(90);
+        EXPECT_FALSE(rb->IsSleeping()) << "not before two seconds";
+        Step(60);
+        EXPECT_EQ(rb->IsSleeping(), c.sleeps);
+    }
+}
+
+TEST_F(PhysicsBody, ABodyAtRestSleepsWhereItLiesAndAForceWakesIt) {
+    GameObject* floor = World::Get().CreateGameObject("floor");
+    floor->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    Rigidbody* rb = BodyBox("crate", {0, 2, 0});
+    Step(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    const Vector3 rest = rb->transform().position();
+    EXPECT_NEAR(rest.y, 1.0f, 0.05f);
+    Step(50);
+    EXPECT_EQ(rb->transform().position(), rest) << "asleep, it does not creep";
+    rb->AddForce({0, 5, 0}, ForceMode::VelocityChange);
+    EXPECT_FALSE(rb->IsSleeping());
+    Step();
+    EXPECT_GT(rb->transform().position().y, rest.y);
+}
+
 enum class JointKind { Fixed, Hinge, Character };
 
 TEST_F(PhysicsBody, JointsHoldABodyAtItsAnchor) {

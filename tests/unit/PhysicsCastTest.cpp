@@ -137,6 +137,63 @@ TEST_F(PhysicsCast, CastStartingInsideAColliderSkipsItAndHitsTheOneBehind) {
     }
 }
 
+// The caster's own colliders (on it, below it, or children of its body) are passed untested, from
+// inside or from outside; a collider above the caster, or beside it, is still hit.
+TEST_F(PhysicsCast, CastsPassTheCastersOwnCollidersAndHitOthers) {
+    GameObject* owner = Object("owner", {0, 0, 0});
+    owner->AddComponent<CapsuleCollider>();
+    GameObject* shield = Object("shield", {0, 0, 3});
+    shield->transform().SetParent(&owner->transform(), true);
+    shield->AddComponent<BoxCollider>();
+    GameObject* limb = Object("limb", {0, 0, 6});  // a child body of the owner, with a child collider
+    limb->transform().SetParent(&owner->transform(), true);
+    limb->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* hand = Object("hand", {0, 0, 6});
+    hand->transform().SetParent(&limb->transform(), true);
+    hand->AddComponent<SphereCollider>();
+    Box("wall", {0, 0, 10});
+    struct Case {
+        Cast cast;
+        float fromZ;
+        const Transform* ignore;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // From inside the owner's capsule: its own shield stops the cast unless the owner is passed.
+        {Cast::Ray, 0.2f, nullptr, "shield"},
+        {Cast::Sphere, 0.2f, nullptr, "shield"},
+        {Cast::Line, 0.2f, nullptr, "shield"},
+        {Cast::Ray, 0.2f, &owner->transform(), "wall"},
+        {Cast::Sphere, 0.2f, &owner->transform(), "wall"},
+        {Cast::Line, 0.2f, &owner->transform(), "wall"},
+        // Passing one object passes it and what is below it only.
+        {Cast::Ray, 0.2f, &shield->transform(), "hand"},
+        {Cast::Sphere, 0.2f, &limb->transform(), "shield"},
+        // A collider of a body that is not passed itself: only that collider is passed.
+        {Cast::Ray, 4.5f, nullptr, "hand"},
+        {Cast::Ray, 4.5f, &hand->transform(), "wall"},
+        {Cast::Sphere, 4.5f, &hand->transform(), "wall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cast " << int(c.cast) << " from z " << c.fromZ << " passing "
+                                        << (c.ignore ? c.ignore->gameObject().name : "nothing"));
+        RaycastHit hit;
+        const Vector3 from{0, 0, c.fromZ};
+        const int mask = Physics::DefaultRaycastLayers;
+        bool got = false;
+        if (c.cast == Cast::Ray) got = Physics::Raycast(from, Vector3::forward(), hit, 100, mask, c.ignore);
+        if (c.cast == Cast::Sphere) got = Physics::SphereCast(from, 0.2f, Vector3::forward(), hit, 100, mask, c.ignore);
+        if (c.cast == Cast::Line) got = Physics::Linecast(from, {0, 0, 20}, hit, mask, c.ignore);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(NameOf(hit), c.expected);
+    }
+    // Every collider along the ray but the owner's.
+    std::vector<std::string> all;
+    for (const RaycastHit& h : Physics::RaycastAll({0, 0, -5}, Vector3::forward(), 100, Physics::DefaultRaycastLayers, &owner->transform()))
+        all.push_back(NameOf(h));
+    EXPECT_EQ(all, std::vector<std::string>{"wall"});
+}
+
 struct ShapeCase {
     const char* shape;
     Vector3 scale;

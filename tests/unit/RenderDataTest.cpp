@@ -1,11 +1,13 @@
 // Materials (files, properties, copies), renderers' shared and own materials, mesh renderers in
-// scene data, and the scene-wide render settings.
+// scene data, the scene-wide render settings, and which camera is the main one.
 #include <filesystem>
 
 #include "EngineTestSupport.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
@@ -191,6 +193,43 @@ TEST_F(RenderData, RenderSettingsResetForAFreshRun) {
     EXPECT_FALSE(engine::RenderSettings::fog);
     EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.01f);
     EXPECT_EQ(engine::RenderSettings::ambientLight, Color(0.2f, 0.2f, 0.2f, 1));
+}
+
+// The main camera is the first active, enabled camera tagged "MainCamera" in scene order, whatever
+// the order the cameras were made or woke in; its answer follows tags, activation and destruction.
+TEST_F(RenderData, MainCameraIsTheFirstTaggedActiveCameraInSceneOrder) {
+    using engine::Camera;
+    auto make = [](const char* name, engine::Transform* parent) {
+        GameObject* g = engine::CreateGameObject(name);
+        if (parent) g->transform().SetParent(parent, false);
+        g->tag = "MainCamera";
+        return g;
+    };
+    GameObject* rig = make("Rig", nullptr);
+    GameObject* later = make("Later", nullptr);
+    GameObject* inner = make("Inner", &rig->transform());
+    Camera* laterCam = later->AddComponent<Camera>();
+    Camera* innerCam = inner->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), innerCam) << "Rig's child walks before the later root";
+    Camera* rigCam = rig->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), rigCam) << "a parent before its children";
+    rig->tag = "Untagged";
+    EXPECT_EQ(Camera::main(), innerCam);
+    rig->transform().SetSiblingIndex(1);
+    EXPECT_EQ(Camera::main(), laterCam) << "roots reordered";
+    rig->SetActive(false);
+    EXPECT_EQ(Camera::main(), laterCam);
+    later->GetComponent<Camera>()->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr) << "Inner is under an inactive parent; Later is disabled";
+    rig->SetActive(true);
+    EXPECT_EQ(Camera::main(), innerCam);
+    engine::World::Get().DestroyImmediate(rig);
+    EXPECT_EQ(Camera::main(), nullptr);
+    // Two cameras on one object: the first of its components.
+    GameObject* both = make("Both", nullptr);
+    Camera* first = both->AddComponent<Camera>();
+    both->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), first);
 }
 
 } // namespace

@@ -197,6 +197,29 @@ TEST_F(UiWidgets, ButtonFiresOnlyWhenInteractableAndActive) {
     }
 }
 
+// Listeners present when an event fires run in the order added; one removed by an earlier listener
+// does not run, one added does not run until the next time, and one may remove itself.
+TEST_F(UiWidgets, ListenersChangedWhileAnEventFiresCountFromTheNextTime) {
+    Event e;
+    std::vector<std::string> calls;
+    int second = 0, self = 0;
+    e.AddListener([&](const Value&) {
+        calls.push_back("first");
+        e.RemoveListener(second);
+        e.AddListener([&](const Value&) { calls.push_back("added"); });
+    });
+    second = e.AddListener([&](const Value&) { calls.push_back("second"); });
+    self = e.AddListener([&](const Value&) {
+        calls.push_back("self");
+        e.RemoveListener(self);
+    });
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "self"}));
+    calls.clear();
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+}
+
 TEST_F(UiWidgets, RectTransformWorldRectFollowsAnchorsPivotAndCanvasScale) {
     struct Layout {
         Vector2 anchorMin, anchorMax, pivot, position, size;

@@ -3,6 +3,8 @@
 // a window that does not open is a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/backend/SdlBackend.h"
 #include <SDL.h>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
@@ -27,9 +30,16 @@
 #include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/render/SkinnedMeshRenderer.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScopeOverlay.h"
+#include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/Text.h"
 #include "core/Constants.h"
 #include "frontend/LevelSelectionController.h"
 #include "input/InputControl.h"
+#include "mission/SceneUIManager.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -175,6 +185,34 @@ TEST_F(WindowedBackend, WithoutAnAudioDeviceItSaysSoOnceAndTheClockFollowsRealTi
     EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.75, 1e-6);
 }
 
+// The audio device is asked for only once the first frame is on the screen, so its start-up never
+// holds that frame back; until then, and without a device, the silent clock follows real time.
+TEST_F(WindowedBackend, TheAudioDeviceOpensAfterTheFirstFrame) {
+    backend::SdlBackend::Close();
+    backend::WindowOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hidden = true;
+    options.inputMap = (fs::path(LONGSHOT_SOURCE_DIR) / "assets/input.json").string();
+    enginetest::LogCapture log;
+    log.Start();
+    std::string err;
+    ASSERT_TRUE(backend::SdlBackend::Open(options, err)) << err;
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    const double before = engine::AudioSettings::dspTime();
+    ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    EXPECT_TRUE(log.lines.empty()) << "nothing about audio before the first frame is shown";
+    EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.25, 1e-6);
+    ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    ASSERT_TRUE(backend::SdlBackend::Step(0.25));
+    // A machine without a sound device says so once; one with a device says nothing.
+    ASSERT_LE(log.lines.size(), 1u);
+    if (!log.lines.empty()) {
+        EXPECT_NE(log.lines[0].find("no audio device"), std::string::npos) << log.lines[0];
+        EXPECT_NEAR(engine::AudioSettings::dspTime() - before, 0.75, 1e-6);
+    }
+}
+
 TEST_F(WindowedBackend, FogFadesTheCubeTowardTheFogColour) {
     std::string err;
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
@@ -228,6 +266,50 @@ TEST_F(WindowedBackend, KeysAndClicksReachTheGameThroughTheBindings) {
     EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::Mouse0)) << "a click on the UI is not the game's";
 }
 
+TEST_F(WindowedBackend, ThePhonesAppEventsAndTheWindowsFocusReachTheEngine) {
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
+    struct Foreground {
+        ~Foreground() { engine::Application::ResetLifecycle(); }
+    } foreground;  // whatever fails below, the next test starts in the foreground
+    auto push = [](Uint32 type, Uint8 windowEvent = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        e.window.windowID = 0;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_APP_WILLENTERBACKGROUND);
+    push(SDL_APP_DIDENTERBACKGROUND);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_TRUE(engine::Application::inBackground());
+    EXPECT_TRUE(engine::AudioMixer::suspended());
+
+    enginetest::LogCapture log;
+    log.Start();
+    push(SDL_APP_LOWMEMORY);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Application: low memory; dropped"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("textures"), std::string::npos) << "the renderer drops its own: " << log.lines[0];
+
+    push(SDL_APP_WILLENTERFOREGROUND);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_FALSE(engine::Application::inBackground());
+    EXPECT_FALSE(engine::AudioMixer::suspended());
+
+    // A desktop window losing its focus is the same trip.
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_TRUE(engine::Application::inBackground());
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    EXPECT_FALSE(engine::Application::inBackground());
+    // Frames after the drop draw with textures read again.
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+}
+
 TEST_F(WindowedBackend, ACaptureAtTwiceTheSizeKeepsTheLayout) {
     std::string err;
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;
@@ -274,6 +356,42 @@ TEST_F(WindowedBackend, TerrainIsDrawnFromItsHeightsAndItsSlopesAreLitLessThanIt
     std::fill(terrain->heights.begin(), terrain->heights.end(), 0.0f);
     Capture(1);
     ExpectNear(Seen(*cam, {5, 0, 10}), {153, 153, 153}, "flattened: the mesh follows the new heights");
+}
+
+// Night lighting: a lamp's point light brightens the ground round it and fades with distance; a
+// torch's spot light lights its cone and not beside it.
+TEST_F(WindowedBackend, PointAndSpotLightsLightTheGroundWithinTheirReach) {
+    engine::Camera* cam = MakeCamera({0, 30, 10}, {90, 0, 0});
+    MakeMesh("Ground", "Cube", {0, -0.5f, 10}, {40, 1, 40}, Colour("Standard", {1, 1, 1, 1}));
+    engine::GameObject* moon = engine::CreateGameObject("Moon");
+    auto* moonlight = moon->AddComponent<engine::Light>();
+    moonlight->type = engine::LightType::Directional;
+    moonlight->intensity = 0;  // ambient alone away from the lamps
+    engine::GameObject* lamp = engine::CreateGameObject("Lamp");
+    lamp->transform().SetPosition({-6, 1, 10});
+    auto* point = lamp->AddComponent<engine::Light>();
+    point->type = engine::LightType::Point;
+    point->color = {1, 0, 0, 1};
+    point->range = 4;
+    engine::GameObject* torch = engine::CreateGameObject("Torch");
+    torch->transform().SetPositionAndRotation({6, 4, 10}, engine::Quaternion::Euler(90, 0, 0));
+    auto* spot = torch->AddComponent<engine::Light>();
+    spot->type = engine::LightType::Spot;
+    spot->color = {0, 1, 0, 1};
+    spot->range = 10;
+    spot->spotAngle = 30;
+    Capture(1);
+    const Pixel under = Seen(*cam, {-6, 0, 10});
+    const Pixel edge = Seen(*cam, {-6, 0, 12.5f});
+    EXPECT_GT(under.r, 150) << "under the lamp";
+    EXPECT_NEAR(under.g, 51, 6) << "the lamp adds red only";
+    EXPECT_GT(under.r, edge.r + 40) << "fading toward the edge of its reach";
+    ExpectNear(Seen(*cam, {-6, 0, 16}), {51, 51, 51}, "beyond its reach: ambient alone");
+    EXPECT_GT(Seen(*cam, {6, 0, 10}).g, 120) << "inside the torch's cone";
+    ExpectNear(Seen(*cam, {6, 0, 13}), {51, 51, 51}, "beside the cone");
+    spot->SetEnabled(false);
+    Capture(1);
+    ExpectNear(Seen(*cam, {6, 0, 10}), {51, 51, 51}, "a torch switched off lights nothing");
 }
 
 TEST_F(WindowedBackend, TerrainColoursRunFromTheMaterialColourUpToSnow) {
@@ -494,5 +612,237 @@ TEST_F(WindowedBackend, TheMountainLevelDrawsItsSkyTerrainAndHudAndTheScopeWhenZ
     // The scope's mask darkens everything around its window.
     EXPECT_GT(Share(pixels, width, 0, height, dark), darkUnzoomed + 0.25) << "scope overlay";
     game::InputControl::instance->Zoom(false);
+    game::Constants::ResetToInitialValues();
+}
+
+// ---- the look of play: the scope, a soldier in it, readable dialogues, a HUD without overlaps ----
+
+namespace {
+
+// Relative luminance of an sRGB pixel, as contrast ratios are defined.
+double Luminance(Pixel p) {
+    auto lin = [](int c) {
+        const double s = c / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+void LoadMountainLevel() {
+    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    game::Constants::modeSelected = "Mountain";
+    game::Constants::mountainLevelSelected = 0;
+    game::Constants::levelSelected = 0;
+    game::LevelSelectionController::NumberOfEnemiesMountainsLevel();
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("GamePlay", err)) << err;
+}
+
+// Everything of the HUD but the scope picture goes, so the pixels tell the scope's own story.
+void OnlyTheScopeOnTheHud() {
+    engine::GameObject* hud = engine::GameObject::Find("Canvas/HUD");
+    ASSERT_NE(hud, nullptr);
+    for (engine::GameObject* c : hud->children())
+        if (c->name != "ZoomImage") c->SetActive(false);
+}
+
+} // namespace
+
+TEST_F(WindowedBackend, TheScopePictureIsARoundViewOnADarkMask) {
+    LoadMountainLevel();
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    game::InputControl::instance->Zoom(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    OnlyTheScopeOnTheHud();
+    Capture(4);  // 1280 x 960
+    auto* scope = engine::FindObjectOfType<engine::ScopeOverlay>();
+    ASSERT_NE(scope, nullptr);
+    float cx, cy, r;
+    const engine::Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+    scope->Circle(screen.x, screen.y, scope->GetComponent<engine::RectTransform>()->CanvasScale(screen), cx, cy, r);
+    ASSERT_GT(r, height * 0.25f);
+    const auto dark = [](Pixel p) { return p.r < 12 && p.g < 12 && p.b < 12; };
+    long long outside = 0, outsideDark = 0, inside = 0, insideLit = 0;
+    for (int y = 0; y < height; y += 2)
+        for (int x = 0; x < width; x += 2) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - (height - cy));
+            const Pixel p = At(x, y);
+            if (d > r + 3) {
+                if (static_cast<float>(x) > cx + r + 8) continue;  // the zoom slider and its readout
+                ++outside;
+                outsideDark += dark(p);
+            } else if (d < r * 0.5f) {
+                ++inside;
+                insideLit += Brightness(p) > 120;
+            }
+        }
+    EXPECT_GT(static_cast<double>(outsideDark) / static_cast<double>(outside), 0.995) << "an opaque mask outside the circle";
+    EXPECT_GT(static_cast<double>(insideLit) / static_cast<double>(inside), 0.9) << "the world shows inside it";
+    // Round: just inside the rim it is still the picture, just outside it is the mask, all the way round;
+    // and the rim is darker than the middle (the vignette).
+    int litInside = 0, darkOutside = 0, rimDarker = 0;
+    constexpr int kAngles = 24;
+    for (int k = 0; k < kAngles; ++k) {
+        const float a = 2 * engine::Mathf::PI * (static_cast<float>(k) + 0.5f) / kAngles;
+        auto at = [&](float radius) {
+            return At(static_cast<int>(cx + std::cos(a) * radius), static_cast<int>(height - cy - std::sin(a) * radius));
+        };
+        litInside += Brightness(at(r * 0.8f)) > 60;
+        darkOutside += dark(at(r + 6));
+        rimDarker += Brightness(at(r * 0.97f)) < Brightness(at(r * 0.75f));
+    }
+    EXPECT_GE(litInside, kAngles - 1);
+    EXPECT_EQ(darkOutside, kAngles);
+    EXPECT_GE(rimDarker, kAngles - 2);
+    game::InputControl::instance->Zoom(false);
+    game::Constants::ResetToInitialValues();
+}
+
+TEST_F(WindowedBackend, ASoldierInTheScopeCoversAPersonShapedRegionWithAHead) {
+    // A soldier alone against a plain sky, 60 m ahead and seen from the front through a 4-degree scope.
+    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+    engine::Camera* cam = MakeCamera({0, 1.3f, 0}, {}, {0.5f, 0.7f, 0.9f, 1});
+    cam->fieldOfView = 4;
+    cam->farClipPlane = 500;
+    engine::GameObject* sun = engine::CreateGameObject("Sun");
+    sun->transform().SetEulerAngles({30, 180, 0});
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    engine::GameObject* soldier = engine::CreateGameObject("Soldier");
+    soldier->transform().SetPositionAndRotation({0, 0, 60}, engine::Quaternion::Euler(0, 180, 0));
+    soldier->AddComponent<engine::SkinnedMeshRenderer>()->model = "models/soldier.glb";
+    engine::GameObject* canvas = engine::CreateGameObject("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* mask = engine::CreateGameObject("Scope");
+    mask->transform().SetParent(&canvas->transform(), false);
+    auto* rect = mask->AddComponent<engine::RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    mask->AddComponent<engine::ScopeOverlay>()->color = engine::Color::black();
+    auto* model = soldier->GetComponent<engine::SkinnedMeshRenderer>();
+    model->SetEnabled(false);
+    Capture(4);
+    const std::vector<unsigned char> empty = pixels;
+    model->SetEnabled(true);
+    Capture(4);
+    // The soldier is what his model adds to the picture.
+    const auto figure = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return std::abs(pixels[i] - empty[i]) + std::abs(pixels[i + 1] - empty[i + 1]) + std::abs(pixels[i + 2] - empty[i + 2]) > 24;
+    };
+    int top = height, bottom = -1, left = width, right = -1;
+    std::vector<int> rowWidth(static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (figure(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                ++rowWidth[static_cast<size_t>(y)];
+            }
+    ASSERT_GE(bottom, 0) << "no soldier in the picture";
+    const int h = bottom - top + 1, w = right - left + 1;
+    EXPECT_GT(h, height / 3) << "fills a good part of the scope at 60 m";
+    EXPECT_GT(h, 2 * w) << "taller than wide: " << w << " x " << h;
+    // A head: the top tenth of the figure is narrower than its shoulders a fifth of the way down.
+    int head = 0, shoulders = 0;
+    for (int y = top; y < top + h / 10; ++y) head = std::max(head, rowWidth[static_cast<size_t>(y)]);
+    for (int y = top + h / 6; y < top + h / 4; ++y) shoulders = std::max(shoulders, rowWidth[static_cast<size_t>(y)]);
+    EXPECT_GT(head, 0);
+    EXPECT_LT(head * 10, shoulders * 7) << "head " << head << " px, shoulders " << shoulders << " px";
+}
+
+TEST_F(WindowedBackend, EveryDialogueTextStandsOutFromItsPanel) {
+    LoadMountainLevel();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    const engine::Vector2 screen{1280, 960};
+    engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    const std::vector<engine::GameObject*> parts = canvas->children();
+    for (const char* name : {"PauseDialogue", "GameOverDialogue", "GameCompleteDialogue", "RewardedDialogue",
+                             "RateUsDialogue", "ObjectiveDialogue"}) {
+        SCOPED_TRACE(name);
+        engine::GameObject* d = nullptr;
+        for (engine::GameObject* c : parts) {
+            c->SetActive(false);
+            if (c->name == name) d = c;
+        }
+        ASSERT_NE(d, nullptr);
+        d->SetActive(true);
+        for (engine::Text* t : d->GetComponentsInChildren<engine::Text>(true))
+            if (t->text.empty()) t->text = "1234";
+        Capture(4);
+        int checked = 0;
+        for (engine::Text* t : d->GetComponentsInChildren<engine::Text>(false)) {
+            const engine::Rect box = t->GetComponent<engine::RectTransform>()->GetWorldRect(screen);
+            std::vector<double> lum;
+            for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+                for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x)
+                    if (x >= 0 && y >= 0 && x < width && y < height) lum.push_back(Luminance(At(x, height - 1 - y)));
+            ASSERT_FALSE(lum.empty()) << t->gameObject().path();
+            std::sort(lum.begin(), lum.end());
+            // Most of the box is the panel behind; the glyphs' cores are the extreme the text colour sits at.
+            const double background = lum[lum.size() / 2];
+            const double ink = std::fabs(lum.back() - background) > std::fabs(lum.front() - background) ? lum.back() : lum.front();
+            EXPECT_GE(Contrast(ink, background), 4.5) << t->gameObject().path() << " '" << t->text << "'";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+    game::Constants::ResetToInitialValues();
+}
+
+TEST_F(WindowedBackend, NoTwoHudButtonsOverlapOnPhonesOfEveryShape) {
+    LoadMountainLevel();
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    // The zoom slider is up with the scope; count it among the controls.
+    ASSERT_TRUE(game::SceneUIManager::instance && game::SceneUIManager::instance->zoomSlider);
+    game::SceneUIManager::instance->zoomSlider->SetActive(true);
+    struct Shape {
+        const char* name;
+        float w, h;
+    };
+    for (const Shape& s : {Shape{"16:9", 1280, 720}, Shape{"19.5:9", 2340, 1080}, Shape{"4:3", 1440, 1080}}) {
+        SCOPED_TRACE(s.name);
+        const engine::Vector2 screen{s.w, s.h};
+        // Every button of the right-hand column, the pause button, the slider and the readouts beside them.
+        std::vector<std::pair<std::string, engine::Rect>> controls;
+        engine::GameObject* hud = game::SceneUIManager::instance->zoomImage->parent();
+        for (const char* path : {"Controls/Fire", "Controls/Zoom", "Controls/Reload", "Controls/GunChange",
+                                 "Controls/SeeThrough", "Controls/AutoShoot", "Pause", "ZoomSlider", "Ammo"}) {
+            engine::Transform* t = hud->transform().Find(path);
+            ASSERT_NE(t, nullptr) << path;
+            controls.emplace_back(path, t->GetComponent<engine::RectTransform>()->GetWorldRect(screen));
+        }
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const engine::Rect& a = controls[i].second;
+            EXPECT_GE(a.x, 0) << controls[i].first;
+            EXPECT_LE(a.x + a.width, s.w) << controls[i].first;
+            if (controls[i].first != "Ammo") {
+                EXPECT_GE(std::min(a.width, a.height), s.h * 0.065f) << controls[i].first << ": a 48 dp target";
+            }
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const engine::Rect& b = controls[j].second;
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                   b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << controls[i].first << " overlaps " << controls[j].first;
+            }
+        }
+        // The scope circle leaves the slider and the buttons alone.
+        ASSERT_TRUE(game::SceneUIManager::instance->zoomImage);
+        engine::GameObject* scope = game::SceneUIManager::instance->zoomImage.get();
+        auto* overlay = scope->GetComponent<engine::ScopeOverlay>();
+        ASSERT_NE(overlay, nullptr);
+        float cx, cy, r;
+        overlay->Circle(s.w, s.h, scope->GetComponent<engine::RectTransform>()->CanvasScale(screen), cx, cy, r);
+        for (const auto& [path, box] : controls) {
+            if (path.find("LookPad") != std::string::npos || path.find("Joystick") != std::string::npos) continue;
+            EXPECT_TRUE(box.x >= cx + r || box.x + box.width <= cx - r) << path << " inside the scope's circle";
+        }
+    }
     game::Constants::ResetToInitialValues();
 }

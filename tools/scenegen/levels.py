@@ -12,6 +12,8 @@ optionally, "night": true. Each level is <configuration>.json:
    "ground": [{"name": "Yard", "center": [x, z], "size": [w, d], "height": 0, "material": "sand",
                "heights": [[...], ...]}],      flat at "height", or an n x n height grid (rows along z, metres above it)
    "blocks": [{"name": "Barracks", "position": [x, y, z], "size": [w, h, d], "yaw": 0, "material": "concrete"}],
+   "lamps": [{"name": "Lamp0", "position": [x, y, z], "yaw": 0}],   street lamps (night_env.py), light hung toward +z
+   "fires": [{"name": "Fire0", "position": [x, y, z]}],             burning drums
    "pieces": [{"kind": "Tent", "position": [x, y, z], "yaw": 0}]   scenery by kind (desert_env.py)
  },                                            blocks stand on "position" (the middle of their base)
  "patrols": {"Yard": [[x, y, z], ...]},
@@ -62,6 +64,8 @@ PAIR = "pair"        # [a, b]
 NUMBER = "number"
 LIST_OF_POINTS = "points"
 
+ENVIRONMENT_KEYS = ("ground", "blocks", "pieces", "lamps", "fires")
+
 # key -> (kind, required)
 LEVEL_SCHEMA = {
     "configuration": (int, True), "comment": (str, False), "start": ("start", True),
@@ -77,6 +81,8 @@ ITEM_SCHEMAS = {
                "material": (str, False)},
     "pieces": {"kind": (str, True), "name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False),
                "size": (POINT, False), "material": (str, False)},
+    "lamps": {"name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False)},
+    "fires": {"name": (str, False), "position": (POINT, True)},
     "coverGroups": {"name": (str, True), "active": (bool, False), "coverPoints": (LIST_OF_POINTS, False),
                     "enemies": ("enemies", False)},
     "enemies": {"kind": (str, True), "name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False),
@@ -152,9 +158,9 @@ def _check_value(kind, value, where, problems):
         ok = isinstance(value, dict)
         if ok:
             for k in value:
-                if k not in ("ground", "blocks", "pieces"):
+                if k not in ENVIRONMENT_KEYS:
                     problems.append("%s: unknown key '%s'" % (where, k))
-            for k in ("ground", "blocks", "pieces"):
+            for k in ENVIRONMENT_KEYS:
                 if k in value:
                     _check_items(k, value[k], where + ": " + k, problems)
         else:

@@ -11,9 +11,10 @@ inactive, ...".
   (and one of each toll gate): the player's trigger and the handler hold one of each. The Zombie
   scene's handler has no toll gates.
 - No prisoner is on the enemy layer (a shot there would count it as an enemy).
-- Every point the characters stand on or walk to lies on walkable ground: on a ground tile or a
-  block's top within the walkable climb, where the slope is at most 45 degrees, with room to stand
-  under any block. (A height and slope rule: the scene's navigation mesh is the kit's.)
+- Every point the characters stand on or walk to, and every lamp and fire, lies on walkable ground:
+  on a ground tile or a block's top within the walkable climb, where the slope is at most 45
+  degrees, with room to stand under any block. (A height and slope rule: the scene's navigation
+  mesh is the kit's.)
 - Pieces of scenery are of a known kind (desert_env.py); where the scene bakes its navigation mesh
   about the start point ("navigation" in scene.json), every point of the level lies in that box.
 - Desert configurations 0 and 1 have no level in the catalogue, yet a stale selection reaches them:
@@ -274,6 +275,13 @@ def lint_level(level, mode, catalogue, scene_name):
         why = ground.problem(point)
         if why:
             out.append("%s: point %s %s" % (item, json.dumps([round(x, 3) for x in point]), why))
+    # Lamps and fires stand on the ground they light, not in the air or inside a house.
+    for key in ("lamps", "fires"):
+        for i, item in enumerate(data.get("environment", {}).get(key, [])):
+            why = ground.problem(item["position"])
+            if why:
+                out.append("%s: point %s %s" % (label("environment: " + key, i, item),
+                                                json.dumps([round(x, 3) for x in item["position"]]), why))
     return out
 
 

@@ -42,14 +42,25 @@ def mission_panels(handler):
     ]
 
 
-def mission_canvas(handler, mountain_caption=True):
+def mission_canvas(handler):
     """The shared canvas with the mission panels; `handler` names the scene's mission handler (its
-    object carries a component of that class) for the objective panel's OK button. Without
-    mountain_caption the Mountain's objective caption is switched off: only the Mountain rules hide it,
-    and the Desert scenes show their objective in the panel."""
+    object carries a component of that class) for the objective panel's OK button."""
     c = canvas()
     hud = next(ch for ch in c["children"] if ch["name"] == "HUD")
-    hud["children"].extend(mission_panels(handler))
-    if not mountain_caption:
-        next(ch for ch in hud["children"] if ch["name"] == "Objective")["active"] = False
+    panels = mission_panels(handler)
+    # Light text on the dark panels, readable at night too.
+    def whiten(o):
+        for k in o.get("components", []):
+            if k["type"] == "Text":
+                k["color"] = [1, 1, 1, 1]
+        for ch in o.get("children", []):
+            whiten(ch)
+    for p in panels:
+        whiten(p)
+    hud["children"].extend(panels)
+    # The Mountain caption is the Mountain scene's: here the objective panel says what to do (and
+    # the Mountain rules, after Mountain level 20, only hide it).
+    for ch in hud["children"]:
+        if ch["name"] == "Objective":
+            ch["active"] = False
     return c

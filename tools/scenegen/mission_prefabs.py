@@ -5,6 +5,7 @@ import copy
 
 from .builders import *  # noqa: F401,F403
 from .mission_rifles import give_panel_rifles
+from .night_env import night_materials
 from .prefabs import player_prefab
 from .vocabulary import EFFECT_LAYER, ENEMY_LAYER, PLAYER_TRIGGER_LAYER, RAGDOLL_LAYER, VOLUME_LAYER
 
@@ -28,7 +29,7 @@ def mission_materials():
     def transparent(name, tint):
         return {"name": name, "shader": "Transparent", "colors": {"_TintColor": r3(tint)}}
 
-    return {m["name"]: m for m in [
+    out = {m["name"]: m for m in [
         standard("sand", (0.76, 0.66, 0.47, 1)),
         standard("asphalt", (0.22, 0.22, 0.24, 1)),
         standard("gate_metal", (0.35, 0.37, 0.4, 1)),
@@ -48,9 +49,9 @@ def mission_materials():
         transparent("mine_light", (1, 0.1, 0.05, 0.9)),
         transparent("fire", (1, 0.5, 0.1, 0.8)),
         transparent("marker", (1, 0.85, 0.2, 0.35)),
-        {"name": "night_sky", "shader": "Skybox",
-         "colors": {"_HorizonColor": r3((0.08, 0.1, 0.16, 1)), "_ZenithColor": r3((0.01, 0.01, 0.04, 1))}},
     ]}
+    out.update(night_materials())  # the skies, lamps and fires of the night scenes
+    return out
 
 
 # ---- the player ---------------------------------------------------------------------------------
@@ -97,7 +98,7 @@ def npc_prefab(kind):
     """A kit NPC enemy on the enemy layer: its health, brain and agent on the NPC object, and under
     its body pivot the hit colliders, each a hit zone: the "Head" (a head hit kills), the "Flesh" of
     the torso and the legs (half damage). The soldier's ragdoll takes its place at death. Bombers
-    wear a vest that is a "SucideBomber" volume."""
+    wear a vest that is a "SucideBomber" volume. A zombie's torso is the NPC object's own collider."""
     skin, cloth = {"Soldier": ("soldier_skin", "soldier_uniform"), "Zombie": ("zombie_skin", "zombie_cloth"),
                    "Bomber": ("soldier_skin", "bomber_vest")}[kind]
     hp = {"Soldier": 100, "Zombie": 150, "Bomber": 60}[kind]
@@ -113,6 +114,18 @@ def npc_prefab(kind):
         obj("Head", [comp("SphereCollider", radius=0.5), comp("HitZone", damageMultiplier=4), mesh("Sphere", skin)],
             position=(0, 1.68, 0), scale=(0.34, 0.34, 0.34), tag="Head", layer=ENEMY_LAYER),
     ]
+    root_colliders = []
+    if kind == "Zombie":
+        # The torso's collider is the NPC object's own, so that a body shot meets the character
+        # itself: under the Mountain rules (the Zombie level that follows Mountain level 20) that is
+        # the hit that sends the final-kill bullet to the last zombie. The head keeps its zone and
+        # kills at once.
+        torso, head = parts[0], parts[2]
+        torso["components"] = [c for c in torso["components"] if c["type"] == "MeshRenderer"]
+        del torso["tag"]
+        root_colliders = [comp("CapsuleCollider", radius=0.3, height=0.9, center=[0, 1.05, 0])]
+        head["components"][1]["part"] = "Head"
+        brain.update(walkSpeed=0.8, runSpeed=3.0)  # a shamble, and a lurching run when it has seen you
     if kind == "Soldier":
         parts.append(obj("Gun", [mesh("Cube", "gun_metal")], position=(0.25, 1.3, 0.4), scale=(0.08, 0.1, 0.6),
                          layer=ENEMY_LAYER))
@@ -121,11 +134,11 @@ def npc_prefab(kind):
         children.append(obj("Vest", [comp("BoxCollider", isTrigger=True, size=[1.2, 1.2, 1.2]),
                                      mesh("Cube", "bomber_vest")],
                             position=(0, 1.1, 0), scale=(0.7, 0.6, 0.5), tag="SucideBomber", layer=VOLUME_LAYER))
-    return obj(kind, [
+    return obj(kind, root_colliders + [
         comp("CharacterHealth", hitPoints=hp, maximumHitPoints=hp, deadReplacement={"asset": "prefabs/SoldierRagdoll.json"}),
         brain,
         comp("NavAgent", speed={"Soldier": 3.5, "Zombie": 2.0, "Bomber": 4.5}[kind]),
-    ], children, layer=ENEMY_LAYER)
+    ], children, layer=ENEMY_LAYER, tag="Flesh" if kind == "Zombie" else None)
 
 
 def npc_overrides(patrol_points):

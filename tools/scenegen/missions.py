@@ -16,6 +16,7 @@ from .mission_hud import (HACK_PANEL, HACK_SLIDER, HINT_PANEL, HINT_TEXT, OBJECT
                           TUTORIAL_PANEL, mission_canvas)
 from .mission_prefabs import (TRIGGER, cover_group_components, cover_point_components, navigation_objects,
                               npc_overrides)
+from .night_env import light_objects, night_look
 from .vocabulary import PLAYER_TRIGGER_LAYER, VOLUME_LAYER
 
 DOOR_NAMES = {"fence": "Fence", "enterDoor": "EnterDoor", "subDoor": "SubDoor", "toll1": "Toll1", "toll2": "Toll2",
@@ -155,6 +156,18 @@ def door_path(scene, role):
     return ""
 
 
+def navigation_round(tiles, margin=5, below=5, above=25):
+    """A navigation mesh whose bake box holds the given ground tiles."""
+    xs = [t["center"][0] + k * t["size"][0] / 2 for t in tiles for k in (-1, 1)]
+    zs = [t["center"][1] + k * t["size"][1] / 2 for t in tiles for k in (-1, 1)]
+    ys = [t.get("height", 0) for t in tiles]
+    lo, hi = min(ys) - below, max(ys) + above
+    nav = navigation_objects()[0]
+    nav["position"] = r3(((min(xs) + max(xs)) / 2, (lo + hi) / 2, (min(zs) + max(zs)) / 2))
+    nav["components"][0]["size"] = r3((max(xs) - min(xs) + 2 * margin, hi - lo, max(zs) - min(zs) + 2 * margin))
+    return nav
+
+
 # ---- the scene ----------------------------------------------------------------------------------
 
 def build_mission_scene(scene, catalogue):
@@ -166,6 +179,7 @@ def build_mission_scene(scene, catalogue):
 
     starts, groups, points, paths, missions = [], [], [], [], []
     environments = {}  # object name -> (active, children)
+    extents = {}  # object name -> the ground tiles of its levels
     for lv in scene.levels:
         c, data = lv.configuration, lv.data
         s = data["start"]
@@ -181,20 +195,30 @@ def build_mission_scene(scene, catalogue):
             row = next((r for r in catalogue["zombie"] if r["index"] == c), None)
             if row:
                 env_name, active = row["environment"], False
-        environments.setdefault(env_name, (active, []))[1].extend(ground_objects(data.get("environment", {})))
+        scenery = data.get("environment", {})
+        environments.setdefault(env_name, (active, []))[1].extend(ground_objects(scenery) + light_objects(scenery))
+        extents.setdefault(env_name, []).extend(scenery.get("ground", []))
 
     def by_config(path_of):
         return [path_of(c) if c in configs else "" for c in range(top + 1)]
 
     look_name = scene.settings.get("look")
-    look = obj("Look", [comp("SceneRenderSettings", skybox="materials/%s.json" % ("night_sky" if night else "day_sky"),
-                             ambientLight=[0.18, 0.2, 0.26, 1] if night else [0.5, 0.48, 0.45, 1],
-                             fog=True, fogColor=[0.05, 0.06, 0.1, 1] if night else [0.85, 0.8, 0.7, 1],
-                             fogDensity=0.01 if night else 0.003)])
-    sun = obj("Sun", [comp("Light", type="Directional", intensity=0.25 if night else 1.15,
-                           color=[0.6, 0.7, 1, 1] if night else [1, 0.95, 0.85, 1])],
-              position=(-150, 600, 60), rotation=(50, -30, 0))
-    sky_and_light = desert_look() if look_name == "desert" else [look, sun]
+    if night:
+        sky_and_light = night_look()
+    elif look_name == "desert":
+        sky_and_light = desert_look()
+    else:
+        sky_and_light = [obj("Look", [comp("SceneRenderSettings", skybox="materials/day_sky.json",
+                                           ambientLight=[0.5, 0.48, 0.45, 1], fog=True, fogColor=[0.85, 0.8, 0.7, 1],
+                                           fogDensity=0.003)]),
+                         obj("Sun", [comp("Light", type="Directional", intensity=1.15, color=[1, 0.95, 0.85, 1])],
+                             position=(-150, 600, 60), rotation=(50, -30, 0))]
+    # Environments that the handler switches on carry their own navigation mesh, baked round their
+    # own ground when they wake: the scene's levels lie far apart, and one mesh round them all would
+    # be coarse and mostly empty.
+    switched = [name for name, (active, _) in environments.items() if not active]
+    for name in switched:
+        environments[name][1].append(navigation_round(extents[name]))
     environment = obj("Environment", children=sky_and_light + [
         obj(name, children=kids, active=None if active else False) for name, (active, kids) in environments.items()])
 
@@ -229,7 +253,7 @@ def build_mission_scene(scene, catalogue):
                                                 fence=door_path(scene, "fence"), enterDoor=door_path(scene, "enterDoor"),
                                                 subDoor=door_path(scene, "subDoor"))]},
               }}
-    navigation = navigation_objects()
+    navigation = navigation_objects() if not switched else []
     box = scene.settings.get("navigation")
     if box is not None and navigation:
         # Under the player, whom the level handler puts on the level's start point before the bake:
@@ -271,7 +295,7 @@ def build_mission_scene(scene, catalogue):
             {"prefab": {"asset": "prefabs/Explosion.json"}, "warmCount": 2},  # POOL_EXPLOSION (7)
         ])]),
         player,
-        mission_canvas(handler, mountain_caption=not desert),
+        mission_canvas(handler),
         obj(handler, [comp(handler, **handler_fields)]),
         obj("LevelHandler", [comp("LevelHandler", playerPositions=by_config(lambda c: "PlayerStarts/Level%d" % c),
                                   playerObject=PLAYER, mainPlayerObject=PLAYER)]),

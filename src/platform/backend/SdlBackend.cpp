@@ -14,10 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/SdlInput.h"
+#include "platform/backend/SdlLifecycle.h"
+#include "platform/backend/SystemOpener.h"
 #include "platform/backend/UiPointer.h"
 #include "platform/backend/gl/GlRenderer.h"
 #include "platform/engine/Assets.h"
@@ -43,6 +48,10 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     SDL_AudioDeviceID audio = 0;
+    bool audioInit = false;      // the audio subsystem is up (with or without a device)
+    bool audioDeferred = false;  // wanted, opened after the first frame
+    int shownFrames = 0;
+    engine::FrameHooks hooks;    // as installed, so the deferred device can replace the silent one
     std::unique_ptr<gl::GlRenderer> renderer;
     SdlInput input;
     std::vector<PendingCapture> captures;
@@ -51,6 +60,7 @@ struct State {
     bool closed = false;
     bool quitDelivered = false;
     bool scripted = false;
+    int lowMemoryHandler = 0;
     Uint64 lastCounter = 0;
 };
 
@@ -106,6 +116,7 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
         if (!init) {
             why = SDL_GetError();
         } else {
+            s.audioInit = true;
             SDL_AudioSpec want{}, have{};
             want.freq = engine::AudioMixer::kDefaultSampleRate;
             want.format = AUDIO_F32SYS;
@@ -114,10 +125,9 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
             want.callback = AudioCallback;
             // No changes allowed: SDL converts to whatever the hardware takes.
             s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (s.audio == 0) {
-                why = SDL_GetError();
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            }
+            // Without a device the subsystem stays up until Close: shutting it down here waits for
+            // SDL's device watcher, a tenth of a second at start-up.
+            if (s.audio == 0) why = SDL_GetError();
         }
         RestoreStderr(savedErr);
     }
@@ -129,6 +139,16 @@ bool OpenAudio(engine::FrameHooks& hooks, bool wanted) {
     engine::AudioMixer::InstallNullDevice(hooks);
     if (!S().scripted) engine::Debug::LogWarning("no audio device (" + why + "); the game runs silent");
     return false;
+}
+
+// The device is asked for once the first frame is on the screen, so its start-up does not hold the
+// frame back; until then the silent device keeps the audio clock.
+void OpenDeferredAudio() {
+    State& s = S();
+    if (!s.audioDeferred || s.shownFrames == 0) return;
+    s.audioDeferred = false;
+    OpenAudio(s.hooks, true);
+    engine::Engine::SetHooks(s.hooks);
 }
 
 // Rows top to bottom, as PNG wants them.
@@ -172,6 +192,9 @@ void PollEvents() {
     State& s = S();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // A script plays the life cycle itself: the window's own focus must not pause its run.
+        if (!s.scripted)
+            if (auto life = LifecycleEventOf(e)) engine::Application::Notify(*life);
         switch (e.type) {
             case SDL_QUIT: s.closed = true; break;
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
@@ -206,7 +229,9 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         return false;
     }
     // Only the display the environment names: SDL would otherwise go on to the console's
-    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides.
+    // framebuffer or an off-screen driver. SDL_VIDEODRIVER still overrides. A phone has exactly
+    // one display, SDL's own, and no such variables.
+#ifndef __ANDROID__
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
         if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
@@ -217,6 +242,7 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("no display: ") + SDL_GetError();
         return false;
@@ -266,15 +292,24 @@ bool SdlBackend::Open(const WindowOptions& options, std::string& err) {
     hooks.pollInput = PollEvents;
     hooks.render = Render;
     s.scripted = options.scripted;
-    OpenAudio(hooks, options.audio && !options.scripted);
+    const bool audio = options.audio && !options.scripted;
+    s.audioDeferred = audio;
+    if (audio) engine::AudioMixer::InstallNullDevice(hooks);
+    else OpenAudio(hooks, false);
+    s.hooks = hooks;
     engine::Engine::SetHooks(hooks);
-    engine::Application::SetOpener([](const std::string& url) { engine::Application::OpenWithSystem(url); });
+    engine::Application::SetOpener([](const std::string& url) { OpenWithSystem(url); });
     engine::ScreenCapture::SetHandler([](const std::filesystem::path& file, int superSize) {
         S().captures.push_back({file, superSize});
+    });
+    s.lowMemoryHandler = engine::Application::AddLowMemoryHandler([] {
+        const int n = S().renderer ? S().renderer->ReleaseTextures() : 0;
+        return std::to_string(n) + (n == 1 ? " texture" : " textures");
     });
     s.closed = false;
     s.quitDelivered = false;
     s.lastCounter = 0;
+    s.shownFrames = 0;
     return true;
 }
 
@@ -316,8 +351,10 @@ bool SdlBackend::SetWindowSize(int width, int height, std::string& err) {
 bool SdlBackend::Step(double realDelta) {
     State& s = S();
     if (!s.window || s.quitDelivered) return false;
+    OpenDeferredAudio();  // after the first frame was shown
     engine::Engine::Frame(realDelta);
     SDL_GL_SwapWindow(s.window);
+    ++s.shownFrames;
     if (s.closed || engine::Engine::quitRequested()) {
         // Closing the window is the player quitting: OnApplicationQuit runs once.
         s.quitDelivered = true;
@@ -327,8 +364,30 @@ bool SdlBackend::Step(double realDelta) {
     return true;
 }
 
+namespace {
+// The start-up benchmark (bench_coldstart) names a file descriptor in LONGSHOT_STARTUP_PROBE: the
+// moment the first frame is shown goes there (CLOCK_MONOTONIC nanoseconds) and the game ends.
+int StartupProbe() {
+    const char* fd = std::getenv("LONGSHOT_STARTUP_PROBE");
+    if (!fd || !*fd) return -1;
+    char* end = nullptr;
+    const long n = std::strtol(fd, &end, 10);
+    return *end == '\0' && n > 2 ? static_cast<int>(n) : -1;
+}
+
+void ReportFirstFrame(int fd) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const std::string line = "first-frame " + std::to_string(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec) + "\n";
+    if (write(fd, line.data(), line.size()) < 0) engine::Debug::LogWarning("LONGSHOT_STARTUP_PROBE: cannot write");
+    close(fd);
+    engine::Engine::RequestQuit();
+}
+} // namespace
+
 void SdlBackend::Run() {
     State& s = S();
+    int probe = StartupProbe();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     s.lastCounter = SDL_GetPerformanceCounter();
     SDL_DisplayMode mode{};
@@ -338,6 +397,10 @@ void SdlBackend::Run() {
     const double shortest = 1.0 / refresh;
     double delta = shortest;
     while (Step(delta)) {
+        if (probe >= 0) {
+            glFinish();
+            ReportFirstFrame(std::exchange(probe, -1));
+        }
         Uint64 now = SDL_GetPerformanceCounter();
         delta = static_cast<double>(now - s.lastCounter) / frequency;
         // Where the swap does not wait for the display (no vsync, Xvfb), hold to its rate.
@@ -354,12 +417,14 @@ void SdlBackend::Close() {
     State& s = S();
     if (!s.window) return;
     s.scripted = false;
-    if (s.audio != 0) {
-        SDL_CloseAudioDevice(s.audio);
-        s.audio = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (s.audio != 0) SDL_CloseAudioDevice(s.audio);
+    s.audio = 0;
+    if (s.audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.audioInit = false;
+    s.audioDeferred = false;
     engine::Engine::SetHooks({});
+    engine::Application::RemoveLowMemoryHandler(s.lowMemoryHandler);
+    s.lowMemoryHandler = 0;
     engine::Application::SetOpener(nullptr);
     engine::ScreenCapture::SetHandler(nullptr);
     s.captures.clear();

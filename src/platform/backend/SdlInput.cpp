@@ -137,6 +137,8 @@ void SdlInput::Handle(const SDL_Event& e, SDL_Window* window) {
             break;
         }
         case SDL_MOUSEWHEEL:
+            // A slider that takes the wheel (the scope's zoom) takes it before the axes.
+            if (UiPointer::Wheel(e.wheel.preciseY)) break;
             for (const InputMap::Axis& a : map_.axes)
                 if (a.mouse == "wheel") Input::AddAxisDelta(a.name, e.wheel.preciseY * a.scale);
             break;

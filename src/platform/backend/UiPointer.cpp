@@ -78,10 +78,20 @@ float Along(const engine::Selectable& w, Vector2 p, float handle) {
     return engine::Mathf::Clamp01((p.x - r.x - r.width * handle * 0.5f) / span);
 }
 
+// Where along a slider's direction the pointer is, 0..1.
+float AlongSlider(const engine::Slider& s, Vector2 p) {
+    const auto* rect = s.GetComponent<engine::RectTransform>();
+    if (!rect) return 0;
+    const engine::Rect r = rect->GetWorldRect(ScreenSize());
+    const float u = r.width > 0 ? engine::Mathf::Clamp01((p.x - r.x) / r.width) : 0;
+    const float v = r.height > 0 ? engine::Mathf::Clamp01((p.y - r.y) / r.height) : 0;
+    return s.AlongDirection(u, v);
+}
+
 void Drag(engine::Selectable& w, Vector2 p) {
     if (!w.AcceptsInput()) return;
     if (auto* s = dynamic_cast<engine::Slider*>(&w)) {
-        s->SetValue(s->minValue() + Along(w, p, 0) * (s->maxValue() - s->minValue()));
+        s->SetValue(s->minValue() + AlongSlider(*s, p) * (s->maxValue() - s->minValue()));
     } else if (auto* bar = dynamic_cast<engine::Scrollbar*>(&w)) {
         bar->SetValue(Along(w, p, bar->size()));
     }
@@ -167,6 +177,17 @@ void UiPointer::Up(int pointerId, Vector2 p) {
     if (const auto* mask = UiMaskOf(w->gameObject()); mask && !mask->Contains(p, ScreenSize())) return;
     if (auto* b = dynamic_cast<engine::Button*>(w)) b->Click();
     else if (auto* t = dynamic_cast<engine::Toggle*>(w)) t->Click();
+}
+
+bool UiPointer::Wheel(float notches) {
+    const std::vector<UiElement> order = UiDrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        for (engine::Slider* s : it->object->GetComponents<engine::Slider>())
+            if (s->wheelStep != 0 && s->AcceptsInput()) {
+                s->SetValue(s->value() + notches * s->wheelStep * (s->maxValue() - s->minValue()));
+                return true;
+            }
+    return false;
 }
 
 bool UiPointer::Captured(int pointerId) { return Pointers().count(pointerId) != 0; }

@@ -14,6 +14,9 @@ public:
     static void Move(int pointerId, engine::Vector2 screenPosition);
     /// A button clicks when the pointer lifts over the widget it went down on.
     static void Up(int pointerId, engine::Vector2 screenPosition);
+    /// Mouse-wheel notches (up positive) for the front-most active slider that takes the wheel.
+    /// Returns whether one did.
+    static bool Wheel(float notches);
     /// Whether that pointer is held by the UI (its motion should not turn the view).
     static bool Captured(int pointerId);
     /// Forgets every pointer (a scene change, tests).

@@ -231,6 +231,10 @@ const std::string* AnimationClip::MissingCurveTarget(const Transform& root) cons
     return nullptr;
 }
 
+int AnimationClip::ReleaseUnused() {
+    return static_cast<int>(std::erase_if(ClipCache(), [](const auto& entry) { return entry.second.use_count() == 1; }));
+}
+
 bool Codec<AnimationClip>::FromJson(AnimationClip& v, const json& j, LoadContext& ctx, std::string& err) {
     if (j.is_string()) {
         auto asset = AnimationClip::LoadAsset(j.get<std::string>(), err);

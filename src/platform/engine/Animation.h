@@ -75,6 +75,8 @@ struct AnimationClip {
     static std::shared_ptr<AnimationClip> LoadAsset(const std::string& assetPath, std::string& err);
     /// Forgets loaded clip files (tests).
     static void ClearCache();
+    /// Forgets the loaded clips that nothing else holds (a low-memory warning); returns how many.
+    static int ReleaseUnused();
 };
 
 /// Playback of one clip on one Animation. Pointers to states stay valid for the component's life.

@@ -57,6 +57,7 @@ public:
     void ResetTriggerOp(std::string name) { ResetTrigger(name); }
 
 private:
+    static constexpr size_t kRoom = 8;
     enum class Kind { Bool, Int, Float, Trigger };
     struct Parameter {
         std::string name;
@@ -72,7 +73,12 @@ private:
     /// Poses the object from the current state's clip at the current state time.
     void Pose();
 
-    std::vector<Parameter> parameters_;
+    // Room for a few parameters from the start, so the first Set in play allocates nothing.
+    std::vector<Parameter> parameters_ = [] {
+        std::vector<Parameter> v;
+        v.reserve(kRoom);
+        return v;
+    }();
     std::string current_;
     float stateTime_ = 0;
     int clip_ = -1;         // index into clips of the current state's clip

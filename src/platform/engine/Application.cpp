@@ -1,19 +1,19 @@
 #include "platform/engine/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/engine/Animation.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/SceneLoader.h"
 #include "platform/engine/Settings.h"
-
-extern char** environ;
+#include "platform/engine/World.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/audio/AudioMixer.h"
+#include "platform/engine/render/Material.h"
 
 namespace engine {
 
@@ -26,6 +26,18 @@ Application::Opener& InstalledOpener() {
     static Application::Opener opener;
     return opener;
 }
+
+struct Lifecycle {
+    bool background = false;
+    int nextHandler = 1;
+    std::vector<std::pair<int, std::function<std::string()>>> lowMemoryHandlers;
+};
+Lifecycle& L() {
+    static Lifecycle l;
+    return l;
+}
+
+std::string Count(int n, const char* one, const char* many) { return Concat(n, " ", n == 1 ? one : many); }
 
 constexpr std::array<std::string_view, 3> kAllowedSchemes = {"http", "https", "market"};
 
@@ -79,36 +91,67 @@ const std::string& Application::lastOpenedURL() { return LastURL(); }
 
 void Application::SetOpener(Opener opener) { InstalledOpener() = std::move(opener); }
 
-int Application::Spawn(const std::string& program, const std::string& arg, bool reap, std::string& err) {
-    std::string prog = program, a = arg;
-    char* argv[] = {prog.data(), a.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        err = Concat("cannot start ", program, ": ", std::strerror(rc));
-        return -1;
-    }
-    if (reap) {
-        // The opener may stay around (a browser it starts); waiting must not hold the frame loop.
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
-    return static_cast<int>(pid);
-}
-
-bool Application::OpenWithSystem(const std::string& url) {
-    std::string err;
-    if (Spawn("xdg-open", url, true, err) < 0) {
-        Debug::LogError(Concat("Application.OpenURL: ", err));
-        return false;
-    }
-    return true;
-}
-
 void Application::Quit() { Engine::RequestQuit(); }
+
+// ---- the life cycle ----
+
+void Application::Notify(LifecycleEvent event) {
+    switch (event) {
+    case LifecycleEvent::WillEnterBackground:
+    case LifecycleEvent::DidEnterBackground:
+    case LifecycleEvent::FocusLost: EnterBackground(); break;
+    case LifecycleEvent::DidEnterForeground:
+    case LifecycleEvent::FocusGained: EnterForeground(); break;
+    case LifecycleEvent::WillEnterForeground: break;
+    case LifecycleEvent::LowMemory: LowMemory(); break;
+    }
+}
+
+void Application::EnterBackground() {
+    if (L().background) return;
+    L().background = true;
+    // The components first, so that whatever they write on the way out is made durable below.
+    World::Get().RunApplicationPause(true);
+    AudioMixer::SetSuspended(true);
+    // The system may end a backgrounded app without another word.
+    PlayerPrefs::Flush();
+}
+
+void Application::EnterForeground() {
+    if (!L().background) return;
+    L().background = false;
+    AudioMixer::SetSuspended(false);
+    World::Get().RunApplicationPause(false);
+}
+
+void Application::LowMemory() {
+    std::string dropped = Concat(Count(SceneLoader::ReleaseUnusedPrefabs(), "prefab template", "prefab templates"), ", ",
+                                 Count(AudioClip::ReleaseUnused(), "sound", "sounds"), ", ",
+                                 Count(Material::ReleaseUnused(), "material", "materials"), ", ",
+                                 Count(AnimationClip::ReleaseUnused(), "animation clip", "animation clips"));
+    // A handler may remove itself; walk a copy.
+    auto handlers = L().lowMemoryHandlers;
+    for (auto& [id, drop] : handlers)
+        if (std::string what = drop(); !what.empty()) dropped += ", " + what;
+    Debug::Log("Application: low memory; dropped " + dropped);
+}
+
+bool Application::inBackground() { return L().background; }
+
+int Application::AddLowMemoryHandler(std::function<std::string()> drop) {
+    const int id = L().nextHandler++;
+    L().lowMemoryHandlers.emplace_back(id, std::move(drop));
+    return id;
+}
+
+void Application::RemoveLowMemoryHandler(int id) {
+    std::erase_if(L().lowMemoryHandlers, [id](const auto& h) { return h.first == id; });
+}
+
+void Application::ResetLifecycle() {
+    L().background = false;
+    AudioMixer::SetSuspended(false);
+}
 
 void Application::Reset() {
     LastURL().clear();

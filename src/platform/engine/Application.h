@@ -4,8 +4,13 @@
 // Links come from settings and scene data, so they are treated as outside input: only the schemes
 // http, https and market open, and an allowed link reaches the system opener as one argument of a
 // spawned process, never through a shell. Which opener runs is the backend's choice: the windowed
-// backend installs OpenWithSystem; headless runs and tests have none, so nothing is spawned and
-// the link is only remembered. Main thread only.
+// backend installs the desktop's (backend/SystemOpener.h); headless runs and tests have none, so
+// nothing is spawned and the link is only remembered. Main thread only.
+//
+// The life cycle: a phone sends the app to the background and back and warns it of low memory; a
+// desktop window loses and regains the focus. The windowed backend only translates its events into
+// Notify; headless runs get the same calls from the automation driver. Everything a change means
+// (components told, audio held, preferences made durable, caches dropped) happens inside the call.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,17 +35,41 @@ public:
     /// The last link OpenURL let through, "" when none (headless checks).
     static const std::string& lastOpenedURL();
 
-    /// Null goes back to no opener. The windowed backend installs OpenWithSystem.
+    /// Null goes back to no opener. The windowed backend installs backend::OpenWithSystem.
     static void SetOpener(Opener opener);
-    /// Spawns "xdg-open URL" with the link as its single argument; the child is reaped off the
-    /// main thread. False (with a console line) when it cannot be spawned.
-    static bool OpenWithSystem(const std::string& url);
-    /// Spawns program with arg as its one argument, searched on PATH, no shell. Returns the
-    /// child's pid, or -1 with err set. The caller reaps it (or passes reap = true).
-    static int Spawn(const std::string& program, const std::string& arg, bool reap, std::string& err);
 
     /// The game asks to close; the frame loop's owner ends the run.
     static void Quit();
+
+    // ---- the life cycle ----
+    enum class LifecycleEvent {
+        WillEnterBackground,
+        DidEnterBackground,
+        WillEnterForeground,
+        DidEnterForeground,
+        LowMemory,
+        FocusLost,
+        FocusGained,
+    };
+    /// Either background event or a lost focus: EnterBackground. DidEnterForeground or a regained
+    /// focus: EnterForeground. WillEnterForeground: nothing yet (the app is not on screen).
+    static void Notify(LifecycleEvent event);
+    /// OnApplicationPause(true) on the active, enabled components that have it; then the audio
+    /// output held silent, its clock and voices still; then every preference made durable, all
+    /// before this returns. Nothing when already in the background.
+    static void EnterBackground();
+    /// The audio output runs again, then OnApplicationPause(false). Nothing when not in the background.
+    static void EnterForeground();
+    /// Drops what can be loaded again and nothing holds (prefab templates, sounds, materials,
+    /// animation clips, and what the backend's handlers drop) and logs one line saying what went.
+    static void LowMemory();
+    static bool inBackground();
+    /// A handler drops what its owner keeps loaded (the renderer's textures) and says what in a
+    /// few words ("12 textures"), or "" for nothing. Returns an id for RemoveLowMemoryHandler.
+    static int AddLowMemoryHandler(std::function<std::string()> drop);
+    static void RemoveLowMemoryHandler(int id);
+    /// Back in the foreground with the audio running (a fresh run); handlers stay.
+    static void ResetLifecycle();
 
     /// Forgets the last link and the opener (tests, a fresh run).
     static void Reset();

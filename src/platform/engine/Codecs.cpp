@@ -1,5 +1,6 @@
 #include "platform/engine/Codecs.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/engine/Component.h"
@@ -222,9 +223,12 @@ void Codec<Event>::Copy(Event& d, const Event& s, const CloneMap& map) {
 // ---- Event ----
 
 void Event::Invoke(const Value& value) const {
-    // Copy: a handler may change the bindings (or destroy their owner).
-    auto bindings = this->bindings;
-    for (const Binding& b : bindings) {
+    // Nothing is copied, so firing an event allocates nothing. Bindings are data, fixed once loaded;
+    // each is looked up as it runs, so one whose target an earlier handler destroyed is skipped.
+    // A handler must not destroy the event's owner at once (Destroy waits for the end of the frame).
+    const size_t count = bindings.size();
+    for (size_t i = 0; i < count && i < bindings.size(); ++i) {
+        const Binding& b = bindings[i];
         GameObject* go = b.target.get();
         if (!go) continue;
         Component* c = go->GetComponent(b.component);
@@ -233,8 +237,18 @@ void Event::Invoke(const Value& value) const {
         if (!op) continue;
         op->invoke(*c, b.hasArg ? b.arg : value);
     }
-    auto listeners = listeners_;
-    for (auto& [id, fn] : listeners) fn(value);
+    // Listeners in the order added, those present when the event fired: one removed by an earlier
+    // listener does not run, one added does not run yet. Each runs from its own copy, so it may
+    // remove itself.
+    const int last = nextId_ - 1;
+    for (int after = 0;;) {
+        auto it = std::upper_bound(listeners_.begin(), listeners_.end(), after,
+                                   [](int id, const auto& l) { return id < l.first; });
+        if (it == listeners_.end() || it->first > last) break;
+        after = it->first;
+        const std::function<void(const Value&)> fn = it->second;
+        fn(value);
+    }
 }
 
 int Event::AddListener(std::function<void(const Value&)> fn) {

@@ -210,6 +210,8 @@ bool TerrainCollider::BuildShape(Vector3 scale) {
     const Vector3 s = Abs(scale);
     const float cells = static_cast<float>(resolution - 1);
     field->setLocalScaling(btVector3(size.x / cells * s.x, s.y, size.z / cells * s.z));
+    // Height bounds per chunk of cells: a ray passes over the chunks it cannot touch untested.
+    field->buildAccelerator();
     shape_ = field;
     return true;
 }

@@ -53,6 +53,9 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
+    /// True when the app goes to the background (a phone's home key, a lost window focus), false
+    /// when it comes back. Active, enabled components only, in scene order.
+    virtual void OnApplicationPause(bool /*pauseStatus*/) {}
 
     /// Engine-internal hooks for platform components (physics, rendering) that must follow
     /// activation even when the class has no game callbacks.
@@ -110,6 +113,7 @@ uint32_t CallbackMask() {
     if (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>) m |= kTriggers;
     if (!std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>) m |= kTriggers;
     if (!std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>) m |= kOnApplicationQuit;
+    if (!std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>) m |= kOnApplicationPause;
     return m;
 }
 } // namespace detail

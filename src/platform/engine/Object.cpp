@@ -13,6 +13,8 @@ ObjectId ObjectTable::Add(Object* object) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.push_back({});
+        // Every slot may come back free at once: room for that now, not while objects die.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     slots_[index].object = object;
     return {index, slots_[index].generation};

@@ -36,26 +36,31 @@ public:
     /// When set, every query first syncs colliders to Transforms moved since the last step.
     static inline bool autoSyncTransforms = false;
 
+    // Casts take an optional `ignore`: the caster's own object, whose colliders (on it and below it)
+    // the cast passes through without testing them, as a caster starting inside its own body needs.
+
     /// Nearest hit along the ray (triggers included); colliders the ray starts inside are skipped.
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
-                        int layerMask = DefaultRaycastLayers);
+                        int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
-                        int layerMask = DefaultRaycastLayers);
+                        int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
-                        int layerMask = DefaultRaycastLayers);
+                        int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     /// Every collider along the ray, nearest first, one hit per collider.
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
-                                              int layerMask = DefaultRaycastLayers);
+                                              int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
-                                              int layerMask = DefaultRaycastLayers);
+                                              int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     /// A sphere swept along the ray; colliders it overlaps at the start are skipped.
     static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
-                           float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers);
+                           float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+                           const Transform* ignore = nullptr);
     static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = Mathf::Infinity,
-                           int layerMask = DefaultRaycastLayers);
+                           int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     /// Nearest hit on the segment from start to end.
-    static bool Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask = DefaultRaycastLayers);
-    static bool Linecast(Vector3 start, Vector3 end, int layerMask = DefaultRaycastLayers);
+    static bool Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask = DefaultRaycastLayers,
+                         const Transform* ignore = nullptr);
+    static bool Linecast(Vector3 start, Vector3 end, int layerMask = DefaultRaycastLayers, const Transform* ignore = nullptr);
     /// Colliders touching or inside the sphere (triggers included), in no set order.
     static std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask = AllLayers);
     static bool CheckSphere(Vector3 center, float radius, int layerMask = DefaultRaycastLayers);
@@ -78,6 +83,10 @@ public:
 
     /// The Bullet world, for benchmarks that compare against raw Bullet calls only.
     static btDiscreteDynamicsWorld& NativeWorldForBenchmarks();
+    /// Benchmarks: while set, the time spent inside Bullet's own calls (steps, sweeps, rays,
+    /// contact tests) adds up in bulletSeconds, so a figure can be set beside Bullet's own cost.
+    static inline bool measureBullet = false;
+    static inline double bulletSeconds = 0;
 
 private:
     friend class Collider;

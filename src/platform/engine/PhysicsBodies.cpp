@@ -145,7 +145,7 @@ void PhysicsInternal::AddBody(Rigidbody& rb) {
             b->setAngularVelocity(btVector3(0, 0, 0));
             b->setInterpolationWorldTransform(b->getWorldTransform());
         }
-        b->setMassProps(std::max(rb.mass, 1e-7f), Inertia(rb));
+        SetMassProps(rb);
         b->forceActivationState(ACTIVE_TAG);
         b->setDeactivationTime(0);
     }
@@ -163,8 +163,6 @@ void PhysicsInternal::BuildBody(Rigidbody& rb) {
     rb.compound_ = new btCompoundShape(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-7f), nullptr, rb.compound_);
     info.m_friction = 0.6f;
-    info.m_linearSleepingThreshold = 0.1f;
-    info.m_angularSleepingThreshold = 0.1f;
     rb.body_ = new btRigidBody(info);
     rb.body_->setUserPointer(&rb);
     rb.body_->setUserIndex(kObjectBody);
@@ -209,7 +207,7 @@ void PhysicsInternal::UpdateBody(Rigidbody& rb) {
     if (rb.isKinematic != rb.builtKinematic_ || rb.structureDirty_) {
         AddBody(rb);
     } else if (!rb.isKinematic) {
-        b->setMassProps(std::max(rb.mass, 1e-7f), Inertia(rb));
+        SetMassProps(rb);
         b->updateInertiaTensor();
         rb.builtMass_ = rb.mass;
     }
@@ -272,28 +270,68 @@ void PhysicsInternal::ApplyMode(Rigidbody& rb) {
     btRigidBody* b = rb.body_;
     if (rb.isKinematic != rb.builtKinematic_) AddBody(rb);
     else if (!rb.isKinematic && rb.mass != rb.builtMass_) {
-        b->setMassProps(std::max(rb.mass, 1e-7f), Inertia(rb));
+        SetMassProps(rb);
         b->updateInertiaTensor();
         rb.builtMass_ = rb.mass;
     }
+}
+
+void PhysicsInternal::SetMassProps(Rigidbody& rb) {
+    rb.body_->setMassProps(std::max(rb.mass, 1e-7f), Inertia(rb));
+    rb.applied_.sleepThreshold = -1;  // worked out again for the new inertia
+}
+
+void PhysicsInternal::ApplySleepThreshold(Rigidbody& rb) {
+    // Bullet sleeps a body whose speeds stay under its thresholds; they are chosen so that either
+    // motion alone carries the threshold's energy per kilogram: ½v² linearly, ½(I/m)w² about a mean axis.
+    btRigidBody* b = rb.body_;
+    const float e = std::max(rb.sleepThreshold, 0.0f);
+    const btVector3 inv = b->getInvInertiaDiagLocal();
+    float perMass = 0;
+    int axes = 0;
+    for (int i = 0; i < 3; ++i)
+        if (inv[i] > 0) {
+            perMass += 1 / inv[i];
+            ++axes;
+        }
+    perMass = axes ? perMass / static_cast<float>(axes) * b->getInvMass() : 0;
+    const float linear = std::sqrt(2 * e);
+    b->setSleepingThresholds(linear, perMass > 0 ? std::sqrt(2 * e / perMass) : linear);
+    rb.applied_.sleepThreshold = rb.sleepThreshold;
 }
 
 void PhysicsInternal::ApplySettings(Rigidbody& rb, float dt) {
     btRigidBody* b = rb.body_;
     ApplyMode(rb);
     if (rb.isKinematic) return;
-    b->setGravity(rb.useGravity ? ToBt(Physics::gravity) : btVector3(0, 0, 0));
-    // Bullet damps by (1 - d)^dt; choose d so one step scales velocity by 1 - dt * drag.
-    auto damping = [dt](float drag) {
-        if (drag <= 0 || dt <= 0) return 0.0f;
-        const float keep = std::max(0.0f, 1.0f - dt * drag);
-        return 1.0f - std::pow(keep, 1.0f / dt);
-    };
-    b->setDamping(damping(rb.drag), damping(rb.angularDrag));
-    const int k = rb.constraints;
-    b->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
-    b->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
-    ClampSpin(rb);
+    // Only what changed since the last step goes to Bullet: most bodies change nothing.
+    Rigidbody::Applied& a = rb.applied_;
+    const Vector3 g = rb.useGravity ? Physics::gravity : Vector3::zero();
+    if (a.useGravity != rb.useGravity || !(a.gravity == g)) {
+        b->setGravity(ToBt(g));
+        a.useGravity = rb.useGravity;
+        a.gravity = g;
+    }
+    if (a.drag != rb.drag || a.angularDrag != rb.angularDrag || a.step != dt) {
+        // Bullet damps by (1 - d)^dt; choose d so one step scales velocity by 1 - dt * drag.
+        auto damping = [dt](float drag) {
+            if (drag <= 0 || dt <= 0) return 0.0f;
+            const float keep = std::max(0.0f, 1.0f - dt * drag);
+            return 1.0f - std::pow(keep, 1.0f / dt);
+        };
+        b->setDamping(damping(rb.drag), damping(rb.angularDrag));
+        a.drag = rb.drag;
+        a.angularDrag = rb.angularDrag;
+        a.step = dt;
+    }
+    if (a.constraints != rb.constraints) {
+        const int k = rb.constraints;
+        b->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
+        b->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
+        a.constraints = k;
+    }
+    if (a.sleepThreshold != rb.sleepThreshold) ApplySleepThreshold(rb);
+    if (b->isActive()) ClampSpin(rb);
 }
 
 void PhysicsInternal::ClampSpin(Rigidbody& rb) {

@@ -66,11 +66,21 @@ btScalar ConvexDistance(const btCollisionShape* shape, const btTransform& world,
     }
 }
 
-bool ObjectMayPass(const btBroadphaseProxy* proxy, int mask) {
+/// The caster's own collider: on the ignored object or below it.
+bool Own(const Collider& c, const Transform* ignore) { return ignore && c.transform().IsChildOf(*ignore); }
+
+/// Whether the cast tests this object at all. A body below the caster is its own, children and all;
+/// any other body's children are checked one by one on a hit.
+bool ObjectMayPass(const btBroadphaseProxy* proxy, int mask, const Transform* ignore) {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    // A body's children are checked one by one on a hit.
-    if (Collider* c = PI::AsCollider(o)) return LayerIn(c->gameObject().layer, mask);
-    return o->getUserIndex() == kObjectBody;
+    if (Collider* c = PI::AsCollider(o)) return LayerIn(c->gameObject().layer, mask) && !Own(*c, ignore);
+    if (Rigidbody* rb = PI::AsBody(o)) return !(ignore && rb->transform().IsChildOf(*ignore));
+    return false;
+}
+
+/// The hit's collider if the cast counts it: on the mask's layers and not the caster's own.
+bool Counts(const Collider* c, int mask, const Transform* ignore) {
+    return c && LayerIn(c->gameObject().layer, mask) && !Own(*c, ignore);
 }
 
 /// The ray under every Raycast, RaycastAll and Linecast. Counts hits on colliders of the mask's
@@ -84,12 +94,14 @@ struct RayHits : btCollisionWorld::RayResultCallback {
     };
 
     const int mask;
+    const Transform* const ignore;
     std::vector<Hit>* const every;  // in the order found; null to keep only the nearest
     btVector3 from, to;
     float length = 0;
     Hit nearest;
 
-    explicit RayHits(int layerMask, std::vector<Hit>* everyHit = nullptr) : mask(layerMask), every(everyHit) {
+    RayHits(int layerMask, const Transform* ignoreOwn, std::vector<Hit>* everyHit = nullptr)
+        : mask(layerMask), ignore(ignoreOwn), every(everyHit) {
         // Triangle meshes hit from behind are not hit: a ray leaving a closed mesh passes out.
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
@@ -102,6 +114,7 @@ struct RayHits : btCollisionWorld::RayResultCallback {
         PI::Prepare();
         from = ToBt(origin);
         to = ToBt(origin + dir * length);
+        PI::InBullet timed;
         PI::state->world.rayTest(from, to, *this);
         return true;
     }
@@ -113,12 +126,12 @@ struct RayHits : btCollisionWorld::RayResultCallback {
         out.collider = h.collider;
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectMayPass(proxy, mask); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectMayPass(proxy, mask, ignore); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionShape* shape;
         btTransform world;
         Collider* c = HitCollider(r.m_collisionObject, r.m_localShapeInfo, shape, world);
-        if (!c || !LayerIn(c->gameObject().layer, mask)) return m_closestHitFraction;
+        if (!Counts(c, mask, ignore)) return m_closestHitFraction;
         if (shape->isConvex() && ConvexDistance(shape, world, from) < 0) return m_closestHitFraction;
         const Hit hit{c, r.m_hitFraction,
                       normalInWorldSpace ? r.m_hitNormalLocal
@@ -140,15 +153,16 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     btVector3 from;
     btScalar radius;
     int mask;
+    const Transform* ignore = nullptr;
     Collider* collider = nullptr;
     btVector3 normal, point;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectMayPass(proxy, mask); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectMayPass(proxy, mask, ignore); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btCollisionShape* shape;
         btTransform world;
         Collider* c = HitCollider(r.m_hitCollisionObject, r.m_localShapeInfo, shape, world);
-        if (!c || !LayerIn(c->gameObject().layer, mask)) return m_closestHitFraction;
+        if (!Counts(c, mask, ignore)) return m_closestHitFraction;
         // Colliders the sphere overlaps where it starts are not hit.
         if (shape->isConvex() ? ConvexDistance(shape, world, from) < radius : r.m_hitFraction <= 0)
             return m_closestHitFraction;
@@ -168,7 +182,7 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return !(stopAtFirst && !found.empty()) && ObjectMayPass(proxy, mask);
+        return !(stopAtFirst && !found.empty()) && ObjectMayPass(proxy, mask, nullptr);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -192,6 +206,7 @@ std::vector<Collider*> Overlap(Vector3 center, float radius, int layerMask, bool
     cb.mask = layerMask;
     cb.stopAtFirst = stopAtFirst;
     PI::Querying querying(PI::state->dispatcher);
+    PI::InBullet timed;
     PI::state->world.contactTest(&query, cb);
     return std::move(cb.found);
 }
@@ -208,26 +223,28 @@ Rigidbody* RaycastHit::rigidbody() const {
     return c ? c->attachedRigidbody() : nullptr;
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
-    RayHits ray(layerMask);
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      const Transform* ignore) {
+    RayHits ray(layerMask, ignore);
     if (!ray.Cast(origin, direction, maxDistance) || !ray.nearest.collider) return false;
     ray.Report(ray.nearest, hit);
     return true;
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, const Transform* ignore) {
     RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask);
+    return Raycast(origin, direction, hit, maxDistance, layerMask, ignore);
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
-    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, const Transform* ignore) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, ignore);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                                            const Transform* ignore) {
     std::vector<RaycastHit> out;
     std::vector<RayHits::Hit> hits;
-    RayHits ray(layerMask, &hits);
+    RayHits ray(layerMask, ignore, &hits);
     if (!ray.Cast(origin, direction, maxDistance)) return out;
     std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
     for (auto& h : hits) {
@@ -238,11 +255,12 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return out;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
-    return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask);
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, const Transform* ignore) {
+    return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, ignore);
 }
 
-bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                         const Transform* ignore) {
     const Vector3 dir = direction.normalized();
     const float length = CastLength(maxDistance);
     if (dir == Vector3::zero() || !(length > 0) || !(radius > 0)) return false;
@@ -254,7 +272,11 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     cb.from = from.getOrigin();
     cb.radius = radius;
     cb.mask = layerMask;
-    PI::state->world.convexSweepTest(&sphere, from, to, cb);
+    cb.ignore = ignore;
+    {
+        PI::InBullet timed;
+        PI::state->world.convexSweepTest(&sphere, from, to, cb);
+    }
     if (!cb.collider) return false;
     btVector3 n = cb.normal.normalized();
     if (n.dot(ToBt(dir)) > 0) n = -n;  // toward the caster, whichever way Bullet's pair order put it
@@ -265,20 +287,21 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     return true;
 }
 
-bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask) {
-    return SphereCast(ray.origin, radius, ray.direction, hit, maxDistance, layerMask);
+bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
+                         const Transform* ignore) {
+    return SphereCast(ray.origin, radius, ray.direction, hit, maxDistance, layerMask, ignore);
 }
 
-bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask) {
+bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask, const Transform* ignore) {
     const Vector3 d = end - start;
     const float length = d.magnitude();
     if (!(length > 0)) return false;
-    return Raycast(start, d / length, hit, length, layerMask);
+    return Raycast(start, d / length, hit, length, layerMask, ignore);
 }
 
-bool Physics::Linecast(Vector3 start, Vector3 end, int layerMask) {
+bool Physics::Linecast(Vector3 start, Vector3 end, int layerMask, const Transform* ignore) {
     RaycastHit hit;
-    return Linecast(start, end, hit, layerMask);
+    return Linecast(start, end, hit, layerMask, ignore);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int layerMask) {

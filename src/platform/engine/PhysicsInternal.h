@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -74,11 +75,23 @@ struct PhysicsInternal {
 
         std::vector<TriggerPair> overlaps;  // sorted
         std::vector<TriggerEvent> queuedExits;
+        // Lists a step fills and empties, kept so that a step allocates nothing.
+        std::vector<TriggerPair> overlapsNow;
+        std::vector<Collider*> overlapFound;
+        std::vector<TriggerEvent> stepEvents;
+        std::vector<Ref<Collider>> flushingColliders;
+        std::vector<Ref<Rigidbody>> flushingBodies;
         std::vector<std::pair<ObjectId, ObjectId>> ignored;
         uint32_t layerIgnore[32] = {};
         bool anyLayerIgnore = false;
 
         State() {
+            // Room for a level's trigger overlaps, so the first ones in play allocate nothing.
+            overlaps.reserve(64);
+            overlapsNow.reserve(64);
+            overlapFound.reserve(16);
+            stepEvents.reserve(64);
+            queuedExits.reserve(16);
             broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
             world.setForceUpdateAllAabbs(false);
             world.setGravity(ToBt(Physics::gravity));
@@ -90,6 +103,18 @@ struct PhysicsInternal {
         if (!state) state = new State();
         return *state;
     }
+
+    /// Times the Bullet call in its scope into Physics::bulletSeconds, when benchmarks ask for it.
+    struct InBullet {
+        std::chrono::steady_clock::time_point start;
+        InBullet() {
+            if (Physics::measureBullet) start = std::chrono::steady_clock::now();
+        }
+        ~InBullet() {
+            if (Physics::measureBullet)
+                Physics::bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    };
 
     /// Our own pair tests: the dispatcher lets every pair through while one runs.
     struct Querying {
@@ -185,6 +210,8 @@ private:
     static void AddBody(Rigidbody& rb);
     static void ApplyMode(Rigidbody& rb);
     static void ClampSpin(Rigidbody& rb);
+    static void SetMassProps(Rigidbody& rb);
+    static void ApplySleepThreshold(Rigidbody& rb);
     static void CurrentOverlaps(std::vector<TriggerPair>& out);
     static void AddEvents(std::vector<TriggerEvent>& events, TriggerEvent::Kind kind, const TriggerPair& p);
 };

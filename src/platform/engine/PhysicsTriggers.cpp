@@ -15,7 +15,8 @@ using PI = PhysicsInternal;
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* other = nullptr;
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
+    explicit OverlapCollector(std::vector<Collider*>& into) : found(into) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         if (cp.getDistance() > 0) return 0;
@@ -128,7 +129,7 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
 void PhysicsInternal::CurrentOverlaps(std::vector<TriggerPair>& out) {
     State& s = S();
     Querying querying(s.dispatcher);
-    OverlapCollector cb;
+    OverlapCollector cb(s.overlapFound);
     for (Collider* t : s.triggers) {
         auto* ghost = static_cast<btGhostObject*>(t->object_);
         Rigidbody* trb = t->body_;
@@ -144,7 +145,10 @@ void PhysicsInternal::CurrentOverlaps(std::vector<TriggerPair>& out) {
             if (trb && trb == orb) continue;  // a body's own trigger
             cb.other = o;
             cb.found.clear();
-            s.world.contactPairTest(ghost, o, cb);
+            {
+                InBullet timed;
+                s.world.contactPairTest(ghost, o, cb);
+            }
             for (Collider* c : cb.found) {
                 if (c == t || PairIgnored(*t, *c)) continue;
                 out.push_back({t, c, t->sequence(), c->sequence()});
@@ -162,7 +166,8 @@ void PhysicsInternal::AddEvents(std::vector<TriggerEvent>& events, TriggerEvent:
 
 void PhysicsInternal::TriggerEvents(std::vector<TriggerEvent>& events) {
     State& s = S();
-    std::vector<TriggerPair> now;
+    std::vector<TriggerPair>& now = s.overlapsNow;
+    now.clear();
     CurrentOverlaps(now);
     size_t i = 0, j = 0;
     while (i < s.overlaps.size() || j < now.size()) {
@@ -175,7 +180,7 @@ void PhysicsInternal::TriggerEvents(std::vector<TriggerEvent>& events) {
             ++i, ++j;
         }
     }
-    s.overlaps = std::move(now);
+    s.overlaps.swap(now);
 }
 
 void PhysicsInternal::EndOverlaps(Collider& c) {

@@ -1,8 +1,10 @@
 // The world's life: registering colliders, bodies and joints, building what changed, syncing moved
 // Transforms, the fixed step, and tearing it all down.
+#include <cassert>
 #include <cmath>
 #include <utility>
 
+#include "platform/engine/Capacity.h"
 #include "platform/engine/Joints.h"
 #include "platform/engine/PhysicsInternal.h"
 #include "platform/engine/Time.h"
@@ -91,6 +93,7 @@ void Physics::BodyActive(Rigidbody& rb, bool on) {
         if (rb.registered_) return;
         rb.registered_ = true;
         s.bodies.push_back(&rb);
+        GrowFor(s.movedScratch, s.bodies.size());  // a step lists the bodies that moved
         rb.pending_ = true;
         s.pendingBodies.push_back(&rb);
         s.dirty = true;
@@ -128,10 +131,17 @@ void Physics::Flush() {
     if (!PI::state || !PI::state->dirty) return;
     auto& s = *PI::state;
     s.dirty = false;
-    for (auto& r : std::exchange(s.pendingBodies, {}))
+    // Each pending list trades places with its flushing list, so both keep their room. Building
+    // never flushes again (it would take the lists being walked).
+    assert(s.flushingBodies.empty() && s.flushingColliders.empty() && "Physics::Flush re-entered");
+    s.flushingBodies.swap(s.pendingBodies);
+    for (auto& r : s.flushingBodies)
         if (Rigidbody* rb = r.get(); rb && rb->pending_) PI::BuildBody(*rb);
-    for (auto& r : std::exchange(s.pendingColliders, {}))
+    s.flushingBodies.clear();
+    s.flushingColliders.swap(s.pendingColliders);
+    for (auto& r : s.flushingColliders)
         if (Collider* c = r.get(); c && c->pending_) PI::Attach(*c);
+    s.flushingColliders.clear();
     for (Rigidbody* rb : s.bodies)
         if (rb->body_ && (rb->structureDirty_ || rb->posesDirty_)) PI::UpdateBody(*rb);
     for (Joint* j : s.joints)
@@ -202,19 +212,28 @@ void Physics::SyncTransforms() {
 void Physics::Simulate(float step) {
     auto& s = PI::S();
     SyncTransforms();
-    std::vector<TriggerEvent> events = std::exchange(s.queuedExits, {});
+    std::vector<TriggerEvent>& events = s.stepEvents;
+    events.clear();
+    events.swap(s.queuedExits);
     if (step > 0) {
         s.world.setGravity(ToBt(gravity));
         for (Rigidbody* rb : s.bodies)
             if (rb->body_) PI::ApplySettings(*rb, step);
-        s.world.stepSimulation(step, 0);
+        {
+            PI::InBullet timed;
+            s.world.stepSimulation(step, 0);
+        }
         PI::WriteBack();
-        // Casts and trigger tests after the step see the new poses.
-        s.world.updateAabbs();
-        s.world.computeOverlappingPairs();
+        {
+            // Casts and trigger tests after the step see the new poses.
+            PI::InBullet timed;
+            s.world.updateAabbs();
+            s.world.computeOverlappingPairs();
+        }
         PI::TriggerEvents(events);
     }
     if (!events.empty()) World::Get().DispatchTriggers(events);
+    events.clear();
 }
 
 void Physics::Reset() {

@@ -589,6 +589,27 @@ void PlayerPrefs::Close() {
 
 bool PlayerPrefs::IsOpen() { return S().conn.db != nullptr; }
 
+bool PlayerPrefs::Flush() {
+    Store& s = S();
+    if (!s.conn.db) return true;
+    // A Batch still open commits what it holds: the system may end the app before the Batch would
+    // have. Its later writes start a transaction of their own.
+    if (s.transactionOpen && !s.batchFailed) {
+        if (sqlite3_exec(s.conn.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            s.transactionOpen = false;
+            s.batchKeys.clear();
+        } else {
+            s.batchFailed = true;
+            s.batchError = ErrorText();
+        }
+    }
+    const int rc = sqlite3_wal_checkpoint_v2(s.conn.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    Debug::LogWarning(Concat("PlayerPrefs: could not fold the journal into ", s.file.string(), " (",
+                             sqlite3_errmsg(s.conn.db), "); every value is still saved in the journal"));
+    return false;
+}
+
 std::filesystem::path PlayerPrefs::FilePath() { return S().file; }
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {

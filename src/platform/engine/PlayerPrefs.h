@@ -50,6 +50,12 @@ public:
     static void DeleteAll();
     /// Nothing to do: every Set is already committed.
     static void Save() {}
+    /// Called before the app may be stopped without warning (it goes to the background): every
+    /// Set is committed already, except inside a Batch, whose writes so far commit now; and this
+    /// also folds the journal into the database file, so that the file alone (a backup the system
+    /// copies while the app sleeps) holds every value. False, with a console line, when the fold
+    /// fails; the values are still safe in the journal.
+    static bool Flush();
 
     /// The writes of one decision (a win's coins and unlock, a purchase's coins and rifle) commit
     /// together or not at all. Every Set and Delete made while at least one Batch is alive joins one

@@ -54,6 +54,7 @@ enum CallbackBits : uint32_t {
     kOnDestroy = 1u << 7,
     kTriggers = 1u << 8,
     kOnApplicationQuit = 1u << 9,
+    kOnApplicationPause = 1u << 10,
 };
 
 class ClassInfo {

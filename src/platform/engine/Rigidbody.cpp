@@ -17,6 +17,7 @@ ENGINE_REGISTER(Rigidbody) {
         .field("isKinematic", &Rigidbody::isKinematic, "default false; moved by its Transform, not by forces")
         .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity, "rad/s, default 7")
         .field("constraints", &Rigidbody::constraints, "RigidbodyConstraints bits (freeze position 2|4|8, rotation 16|32|64), default 0")
+        .field("sleepThreshold", &Rigidbody::sleepThreshold, "J/kg of kinetic energy below which it sleeps, default 0.005")
         .property<bool>("freezeRotation", [](const Rigidbody& r) { return r.freezeRotation(); },
                         [](Rigidbody& r, const bool& on) { r.SetFreezeRotation(on); }, "all three rotation bits")
         .op("WakeUp", &Rigidbody::WakeUp)

@@ -42,6 +42,9 @@ public:
     bool isKinematic = false;
     float maxAngularVelocity = 7.0f;  // rad/s
     int constraints = FreezeNone;     // RigidbodyConstraints bits
+    /// Kinetic energy per kilogram (J/kg) below which a body at rest for two seconds goes to sleep;
+    /// a sleeping body costs nothing until something touches it or a force wakes it.
+    float sleepThreshold = 0.005f;
 
     ~Rigidbody() override;
 
@@ -91,6 +94,13 @@ private:
     std::optional<Quaternion> moveRotation_;
     float builtMass_ = -1.0f;
     bool builtKinematic_ = false;
+    // Settings last handed to Bullet, so a step re-applies only what changed.
+    struct Applied {
+        float drag = -1, angularDrag = -1, step = -1, sleepThreshold = -1;
+        int constraints = -1;
+        bool useGravity = false;
+        Vector3 gravity{};
+    } applied_;
     bool registered_ = false;
     bool pending_ = false;
     bool structureDirty_ = false;  // children added or removed

@@ -3,6 +3,7 @@
 // WaitRealtime{seconds}, NextFrame{}, WaitUntil{predicate}, or another Routine (runs it to its end).
 // A wait never ends in the frame it began.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -59,6 +60,10 @@ struct RoutinePromise {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() { std::terminate(); }
+    // Routine frames come from a pool of sizes and go back to it when they end, so starting a
+    // routine in steady play allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
     ~RoutinePromise() {
         if (child) child.destroy();
     }

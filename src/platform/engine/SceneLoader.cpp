@@ -29,13 +29,51 @@ std::vector<std::filesystem::path>& SceneFolderStore() {
 }
 } // namespace
 
+// The build sets both: the data folder as seen from the program's folder, and the build tree.
+#ifndef LONGSHOT_DATA_FROM_BIN
+#define LONGSHOT_DATA_FROM_BIN "../share/longshot"
+#endif
+
+namespace {
+std::filesystem::path ProgramDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+// Only a program that still sits in its build tree may read the source tree's assets: an installed
+// one that did would hide a broken install.
+bool InBuildTree(const std::filesystem::path& programDir) {
+#ifdef LONGSHOT_BUILD_DIR
+    if (programDir.empty()) return true;
+    std::error_code ec;
+    const auto build = std::filesystem::weakly_canonical(LONGSHOT_BUILD_DIR, ec);
+    if (ec) return true;
+    const auto rel = std::filesystem::weakly_canonical(programDir, ec).lexically_relative(build);
+    return !ec && !rel.empty() && *rel.begin() != "..";
+#else
+    (void)programDir;
+    return true;
+#endif
+}
+} // namespace
+
+std::filesystem::path Assets::InstalledRoot() {
+    const auto dir = ProgramDir();
+    return dir.empty() ? dir : (dir / LONGSHOT_DATA_FROM_BIN).lexically_normal();
+}
+
 const std::filesystem::path& Assets::Root() {
     auto& root = RootStore();
     if (root.empty()) {
+        // Never throws: a working folder or data folder that cannot be read is only not the root.
         std::error_code ec;
+        const auto installed = InstalledRoot();
         if (const char* env = std::getenv("LONGSHOT_ASSETS"); env && *env) root = env;
         else if (std::filesystem::exists("assets/scenes", ec)) root = std::filesystem::absolute("assets", ec);
-        else root = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets";
+        else if (!installed.empty() && std::filesystem::exists(installed / "scenes", ec)) root = installed;
+        else if (InBuildTree(ProgramDir()) || installed.empty()) root = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets";
+        else root = installed;
         if (root.empty()) root = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets";
     }
     return root;
@@ -141,8 +179,16 @@ std::string LoadContext::Where() const {
     return w;
 }
 
+namespace {
+void MarkReferenced(const std::string& assetPath);
+}
+
+// Only reference fields ({"asset": ...}) come through here: what they load must outlive a drop of
+// unused templates, since a live component may clone it at any time.
 GameObject* LoadContext::LoadPrefab(const std::string& assetPath, std::string& err) {
-    return SceneLoader::LoadPrefab(assetPath, err);
+    GameObject* templ = SceneLoader::LoadPrefab(assetPath, err);
+    if (templ) MarkReferenced(assetPath);
+    return templ;
 }
 
 // ---- building objects ------------------------------------------------------------------------
@@ -426,9 +472,16 @@ bool SceneLoader::BuildScene(const json& doc, const std::string& file, std::vect
 // ---- prefab store ----------------------------------------------------------------------------
 
 namespace {
-std::map<std::string, Ref<GameObject>>& PrefabCache() {
-    static std::map<std::string, Ref<GameObject>> cache;
+struct CachedPrefab {
+    Ref<GameObject> templ;
+    bool referenced = false;  // a reference field holds it
+};
+std::map<std::string, CachedPrefab>& PrefabCache() {
+    static std::map<std::string, CachedPrefab> cache;
     return cache;
+}
+void MarkReferenced(const std::string& assetPath) {
+    if (auto it = PrefabCache().find(assetPath); it != PrefabCache().end()) it->second.referenced = true;
 }
 std::vector<std::string>& LoadingStack() {
     static std::vector<std::string> stack;
@@ -438,7 +491,7 @@ std::vector<std::string>& LoadingStack() {
 
 GameObject* SceneLoader::LoadPrefab(const std::string& assetPath, std::string& err) {
     auto& cache = PrefabCache();
-    if (auto it = cache.find(assetPath); it != cache.end() && it->second) return it->second.get();
+    if (auto it = cache.find(assetPath); it != cache.end() && it->second.templ) return it->second.templ.get();
     auto& stack = LoadingStack();
     if (std::find(stack.begin(), stack.end(), assetPath) != stack.end()) {
         err = "prefab " + assetPath + " contains itself";
@@ -466,14 +519,37 @@ GameObject* SceneLoader::LoadPrefab(const std::string& assetPath, std::string& e
     if (!g) return nullptr;
     // Templates sit in the asset store, which never runs.
     World::Get().Integrate(g, World::Get().assetScene());
-    cache[assetPath] = g;
+    cache[assetPath].templ = g;
     return g;
 }
 
 void SceneLoader::ClearPrefabCache() {
-    for (auto& [path, ref] : PrefabCache())
-        if (ref) World::Get().DestroyImmediate(ref.get());
+    for (auto& [path, entry] : PrefabCache())
+        if (entry.templ) World::Get().DestroyImmediate(entry.templ.get());
     PrefabCache().clear();
+}
+
+int SceneLoader::ReleaseUnusedPrefabs() {
+    int dropped = 0;
+    auto& cache = PrefabCache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.referenced && it->second.templ) {
+            ++it;
+            continue;
+        }
+        if (GameObject* g = it->second.templ.get()) {
+            World::Get().DestroyImmediate(g);
+            ++dropped;
+        }
+        it = cache.erase(it);
+    }
+    return dropped;
+}
+
+int SceneLoader::CachedPrefabCount() {
+    int n = 0;
+    for (auto& [path, entry] : PrefabCache()) n += entry.templ ? 1 : 0;
+    return n;
 }
 
 // ---- cloning ---------------------------------------------------------------------------------

@@ -35,6 +35,13 @@ public:
     static GameObject* LoadPrefab(const std::string& assetPath, std::string& err);
     /// Drops every prefab template (tests).
     static void ClearPrefabCache();
+    /// Drops the templates that only seeded instances in scene and prefab files (a low-memory
+    /// warning): nothing live refers to them, and a scene that names them loads them again. The
+    /// templates that reference fields hold ({"asset": ...}) stay, as a live component may clone
+    /// them at any time. Returns how many were dropped.
+    static int ReleaseUnusedPrefabs();
+    /// Templates loaded and kept.
+    static int CachedPrefabCount();
     /// Reads and parses a JSON file with line/column errors.
     static bool ReadJson(const std::string& file, nlohmann::json& out, std::string& err);
     /// Parses JSON text read from file. Every failure is an err naming the file (and the line and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Capacity.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -22,7 +23,7 @@ struct World::RoutineEntry {
 struct World::InvokeEntry {
     Ref<Component> owner;
     const Component* ownerPtr = nullptr;
-    std::string op;
+    const OperationInfo* op = nullptr;  // found when the call is asked for; the registry never moves it
     double deadline = 0;
     double repeat = -1;
     int queuedFrame = 0;
@@ -42,6 +43,10 @@ World& World::Get() {
 }
 
 World::World() {
+    // Room for a busy level's routines and delayed calls from the start.
+    routines_.reserve(128);
+    spareRoutines_.reserve(128);
+    invokes_.reserve(128);
     persistent_.name = "DontDestroyOnLoad";
     assets_.name = "Assets";
     assets_.live_ = false;
@@ -77,8 +82,36 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool inclu
     walkScene(persistent_);
 }
 
+bool World::WalksBefore(const GameObject& a, const GameObject& b) const {
+    auto sceneRank = [this](const Scene* s) -> size_t {
+        if (s == active_) return 0;
+        for (size_t i = 0; i < scenes_.size(); ++i)
+            if (scenes_[i].get() == s) return i + 1;
+        return scenes_.size() + 1;  // objects kept across loads walk last
+    };
+    // Each object's place: its scene, then its index among the siblings at every level from the root.
+    auto place = [&](const GameObject& g, size_t* out, size_t& depth) {
+        const GameObject* chain[64];
+        size_t n = 0;
+        for (const GameObject* o = &g; o && n < 64; o = o->parent_) chain[n++] = o;
+        depth = 0;
+        out[depth++] = sceneRank(chain[n - 1]->scene_);
+        for (size_t i = n; i-- > 0;) {
+            const GameObject* o = chain[i];
+            const auto& siblings = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+            out[depth++] = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), o) - siblings.begin());
+        }
+    };
+    size_t pa[65], pb[65], da = 0, db = 0;
+    place(a, pa, da);
+    place(b, pb, db);
+    // Depth-first: an ancestor walks before its descendants.
+    return std::lexicographical_compare(pa, pa + da, pb, pb + db);
+}
+
 GameObject* World::CreateDetached(std::string_view name) {
     objects_.push_back(std::make_unique<GameObject>(std::string(name)));
+    ++created_;
     GameObject* g = objects_.back().get();
     g->transform_->sequence_ = nextSequence_++;
     return g;
@@ -133,10 +166,17 @@ void World::RefreshActive(GameObject& obj) {
         // Index loops: Awake may add components or children.
         for (size_t i = 0; i < obj.components_.size(); ++i) RefreshComponent(*obj.components_[i]);
     }
+    // The children as they were, held by reference: a callback may add, move or destroy some. One
+    // list per depth of this recursion, kept, so activating a tree allocates nothing once warm.
+    // (Read by index: a deeper call may add a level and move the lists.)
     Ref<GameObject> self = &obj;
-    std::vector<Ref<GameObject>> kids(obj.children_.begin(), obj.children_.end());
-    for (auto& k : kids)
-        if (k && self && k->parent_ == self.get()) RefreshActive(*k);
+    const size_t depth = activeDepth_++;
+    if (depth == activeScratch_.size()) activeScratch_.emplace_back();
+    activeScratch_[depth].assign(obj.children_.begin(), obj.children_.end());
+    for (size_t i = 0; i < activeScratch_[depth].size(); ++i)
+        if (Ref<GameObject> k = activeScratch_[depth][i]; k && self && k->parent_ == self.get()) RefreshActive(*k);
+    activeScratch_[depth].clear();
+    --activeDepth_;
 }
 
 void World::RefreshComponent(Component& c) {
@@ -160,7 +200,13 @@ void World::RefreshComponent(Component& c) {
         if (cb & kOnEnable) c.OnEnable();
         if (!keep || !c.activeAndEnabled_) return;
         if (c.started_) AddToLists(c);
-        else startQueue_.push_back(keep);
+        else {
+            startQueue_.push_back(keep);
+            // Its callbacks join their lists when it starts, maybe in a steady frame: room now.
+            if (cb & kUpdate) GrowFor(update_.items, update_.items.size() + startQueue_.size());
+            if (cb & kLateUpdate) GrowFor(late_.items, late_.items.size() + startQueue_.size());
+            if (cb & kFixedUpdate) GrowFor(fixed_.items, fixed_.items.size() + startQueue_.size());
+        }
     } else {
         RemoveFromLists(c);
         if (c.enabledCalled_) {
@@ -197,6 +243,11 @@ void World::DispatchList::Remove(Component* c) {
 
 template <class F>
 void World::DispatchList::Run(F&& f) {
+    // Anything listed may be switched off and on again while the list runs: room for it to wait.
+    if (pending.capacity() < items.capacity()) {
+        pending.reserve(items.capacity());
+        adding.reserve(items.capacity());
+    }
     iterating = true;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
@@ -209,9 +260,9 @@ void World::DispatchList::Run(F&& f) {
         holes = false;
     }
     if (!pending.empty()) {
-        auto add = std::move(pending);
-        pending.clear();
-        for (Component* c : add) Add(c);
+        adding.swap(pending);
+        for (Component* c : adding) Add(c);
+        adding.clear();
     }
 }
 
@@ -238,13 +289,14 @@ void World::RunFixedUpdate() {
 }
 
 void World::RunStart() {
-    // Only those queued before this pass: objects made inside Start start next frame.
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    std::stable_sort(queue.begin(), queue.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        const int ao = a ? a->classInfo().startOrder : 0, bo = b ? b->classInfo().startOrder : 0;
-        return ao < bo;
-    });
+    // Only those queued before this pass: objects made inside Start start next frame. The two lists
+    // trade places, so both keep their room.
+    std::vector<Ref<Component>>& queue = startRunning_;
+    queue.swap(startQueue_);
+    auto order = [](const Ref<Component>& r) { return r ? r->classInfo().startOrder : 0; };
+    // Sorted only when start orders differ (a scene load): the sort takes a buffer.
+    if (std::adjacent_find(queue.begin(), queue.end(), [&](auto& a, auto& b) { return order(a) > order(b); }) != queue.end())
+        std::stable_sort(queue.begin(), queue.end(), [&](auto& a, auto& b) { return order(a) < order(b); });
     for (auto& r : queue) {
         Component* c = r.get();
         if (!c || c->started_ || !c->activeAndEnabled_) continue;
@@ -252,6 +304,7 @@ void World::RunStart() {
         if (c->classInfo().callbacks & kStart) c->Start();
         if (r && r->activeAndEnabled_) AddToLists(*r);
     }
+    queue.clear();
 }
 
 void World::RunUpdate() {
@@ -270,6 +323,18 @@ void World::RunApplicationQuit() {
     });
     for (auto& r : all)
         if (r) r->OnApplicationQuit();
+}
+
+void World::RunApplicationPause(bool paused) {
+    std::vector<Ref<Component>> all;
+    ForEachObject(
+        [&](GameObject& g) {
+            for (auto& c : g.components_)
+                if ((c->classInfo().callbacks & kOnApplicationPause) && c->activeAndEnabled_) all.emplace_back(c.get());
+        },
+        false);
+    for (auto& r : all)
+        if (r && r->activeAndEnabled_) r->OnApplicationPause(paused);
 }
 
 // ---- routines --------------------------------------------------------------------------------
@@ -326,13 +391,25 @@ bool World::StepRoutine(RoutineEntry& e, bool resume) {
 
 void World::StartRoutine(Component& owner, std::string_view name, Routine routine) {
     if (!routine.valid()) return;
-    auto e = std::make_unique<RoutineEntry>();
+    // Entries of finished routines are used again (their name keeps its room).
+    std::unique_ptr<RoutineEntry> e;
+    if (spareRoutines_.empty()) {
+        e = std::make_unique<RoutineEntry>();
+    } else {
+        e = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+    }
     e->owner = &owner;
     e->ownerPtr = &owner;
-    e->name = std::string(name);
+    e->name.assign(name);
     e->handle = routine.Release();
+    e->deadline = 0;
+    e->queuedFrame = 0;
+    e->dead = e->running = false;
     RoutineEntry* raw = e.get();
     routines_.push_back(std::move(e));
+    // A routine ending in a later frame hands its entry back there.
+    GrowFor(spareRoutines_, routines_.size() + spareRoutines_.size());
     // Runs at once, inside this call, up to its first wait.
     if (!StepRoutine(*raw, true)) raw->dead = true;
     if (raw->dead && raw->handle) {
@@ -365,11 +442,20 @@ void World::RunRoutines() {
         if (!due || e->dead) continue;
         if (!StepRoutine(*e, true)) e->dead = true;
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
-        if (!e->dead || e->running) return false;
-        if (e->handle) e->handle.destroy();
-        return true;
-    });
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineEntry>& e = routines_[i];
+        if (e->dead && !e->running) {
+            if (e->handle) e->handle.destroy();
+            e->handle = {};
+            e->owner = nullptr;
+            spareRoutines_.push_back(std::move(e));
+        } else {
+            if (kept != i) routines_[kept] = std::move(e);
+            ++kept;
+        }
+    }
+    routines_.resize(kept);
 }
 
 void World::StopRoutines(const Component& owner, std::string_view name) {
@@ -409,14 +495,15 @@ size_t World::runningRoutineCount() const {
 // ---- delayed calls ---------------------------------------------------------------------------
 
 void World::AddInvoke(Component& owner, std::string_view op, float seconds, float repeat) {
-    if (!owner.classInfo().FindOperation(op)) {
+    const OperationInfo* info = owner.classInfo().FindOperation(op);
+    if (!info) {
         Debug::LogError(Concat("Invoke: ", owner.classInfo().name, " has no operation '", op, "'"));
         return;
     }
     InvokeEntry e;
     e.owner = &owner;
     e.ownerPtr = &owner;
-    e.op = std::string(op);
+    e.op = info;
     e.deadline = GameTime() + std::max(0.0f, seconds);
     e.repeat = repeat;
     e.queuedFrame = Time::frameCount;
@@ -436,26 +523,26 @@ void World::RunInvokes() {
         bool due = GameTime() >= invokes_[i].deadline - 1e-9 &&
                    (!invokes_[i].zeroDelay || Time::frameCount > invokes_[i].queuedFrame);
         if (!due) continue;
-        std::string op = invokes_[i].op;
+        const OperationInfo* op = invokes_[i].op;  // the call may add invokes and move the list
         if (invokes_[i].repeat > 0) {
             invokes_[i].deadline += invokes_[i].repeat;
             invokes_[i].zeroDelay = false;
         } else {
             invokes_[i].dead = true;
         }
-        if (const OperationInfo* info = c->classInfo().FindOperation(op)) info->invoke(*c, {});
+        op->invoke(*c, {});
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
 }
 
 void World::CancelInvokes(const Component& owner, std::string_view op) {
     for (auto& e : invokes_)
-        if (e.ownerPtr == &owner && (op.empty() || e.op == op)) e.dead = true;
+        if (e.ownerPtr == &owner && (op.empty() || e.op->name == op)) e.dead = true;
 }
 
 bool World::IsInvoking(const Component& owner, std::string_view op) const {
     for (auto& e : invokes_)
-        if (!e.dead && e.ownerPtr == &owner && (op.empty() || e.op == op)) return true;
+        if (!e.dead && e.ownerPtr == &owner && (op.empty() || e.op->name == op)) return true;
     return false;
 }
 
@@ -496,15 +583,16 @@ void World::RunDelayedDestroys() {
 
 void World::FlushDestroyQueue() {
     // Each queued id is looked up again: an earlier destroy in this flush may have taken it.
+    // Each queue trades places with its flushing list, so both keep their room.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
-        for (auto& r : comps)
+        componentFlushing_.swap(componentDestroyQueue_);
+        for (auto& r : componentFlushing_)
             if (r) DestroyComponentNow(r.get());
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        for (auto& r : objs)
+        componentFlushing_.clear();
+        objectFlushing_.swap(destroyQueue_);
+        for (auto& r : objectFlushing_)
             if (r) DestroyNow(r.get());
+        objectFlushing_.clear();
     }
 }
 
@@ -539,13 +627,15 @@ void World::DestroyNow(GameObject* obj) {
         if (!keep) return;
         obj->activeSelf_ = was;
     }
-    std::vector<GameObject*> all;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        all.push_back(g);
-        for (GameObject* ch : g->children_) collect(ch);
-    };
-    collect(obj);
-    for (GameObject* g : all) {
+    // The tree, listed once; a list per depth of nested destroys (an OnDestroy may destroy more).
+    const size_t depth = destroyDepth_++;
+    if (depth == destroyScratch_.size()) destroyScratch_.emplace_back();
+    destroyScratch_[depth].clear();
+    CollectTree(obj, destroyScratch_[depth]);
+    const size_t count = destroyScratch_[depth].size();
+    auto at = [&](size_t i) { return destroyScratch_[depth][i]; };
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* g = at(i);
         g->beingDestroyed_ = true;
         for (auto& c : g->components_) {
             StopAllRoutines(*c);
@@ -554,21 +644,29 @@ void World::DestroyNow(GameObject* obj) {
             c->beingDestroyed_ = true;
         }
     }
-    for (GameObject* g : all)
-        for (size_t i = 0; i < g->components_.size(); ++i) {
-            Component* c = g->components_[i].get();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t k = 0; k < at(i)->components_.size(); ++k) {
+            Component* c = at(i)->components_[k].get();
             if (c->awoken_ && (c->classInfo().callbacks & kOnDestroy)) c->OnDestroy();
         }
     RemoveRoot(obj);
     // Release ids at once so Refs read null, then free the memory.
-    for (GameObject* g : all) {
-        for (auto& c : g->components_) ObjectTable::Remove(c->objectId());
-        ObjectTable::Remove(g->objectId());
+    for (size_t i = 0; i < count; ++i) {
+        for (auto& c : at(i)->components_) ObjectTable::Remove(c->objectId());
+        ObjectTable::Remove(at(i)->objectId());
     }
+    std::vector<GameObject*>& all = destroyScratch_[depth];
     std::sort(all.begin(), all.end());
     std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& p) {
         return std::binary_search(all.begin(), all.end(), p.get());
     });
+    all.clear();
+    --destroyDepth_;
+}
+
+void World::CollectTree(GameObject* g, std::vector<GameObject*>& out) {
+    out.push_back(g);
+    for (GameObject* ch : g->children_) CollectTree(ch, out);
 }
 
 void World::UnloadScene(Scene* s) {

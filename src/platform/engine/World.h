@@ -57,7 +57,11 @@ public:
     /// Every object in live scenes (the active scene, the other loaded ones, then objects kept
     /// across loads), depth-first in scene order.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true);
+    /// Whether a comes before b in ForEachObject's order (both in live scenes).
+    bool WalksBefore(const GameObject& a, const GameObject& b) const;
     size_t objectCount() const { return objects_.size(); }
+    /// Objects made so far (scene loads, Instantiate, CreateGameObject), never reset.
+    uint64_t createdCount() const { return created_; }
 
     // Destruction (end of frame).
     void QueueDestroy(GameObject* obj);
@@ -77,6 +81,9 @@ public:
     void RunDelayedDestroys();
     void DispatchTriggers(const std::vector<TriggerEvent>& events);
     void RunApplicationQuit();
+    /// OnApplicationPause on every active, enabled component that has it, in scene order; objects
+    /// made during the pass are not called, objects destroyed or switched off during it are skipped.
+    void RunApplicationPause(bool paused);
 
     // Routines and delayed calls (Component's methods forward here).
     void StartRoutine(Component& owner, std::string_view name, Routine routine);
@@ -106,6 +113,7 @@ private:
     struct DispatchList {
         std::vector<Component*> items;  // sorted by sequence; null holes while iterating
         std::vector<Component*> pending;
+        std::vector<Component*> adding;  // pending's contents while they are added
         bool iterating = false;
         bool holes = false;
         void Add(Component* c);
@@ -125,24 +133,32 @@ private:
     void AddToLists(Component& c);
     void RemoveFromLists(Component& c);
     void DestroyNow(GameObject* obj);
+    static void CollectTree(GameObject* g, std::vector<GameObject*>& out);
     void DestroyComponentNow(Component* c);
     bool StepRoutine(RoutineEntry& e, bool resume);
     void RemoveRoot(GameObject* obj);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     uint64_t nextSequence_ = 1;
+    uint64_t created_ = 0;
     Scene* active_ = nullptr;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene persistent_;
     Scene assets_;
 
     DispatchList update_, late_, fixed_;
-    std::vector<Ref<Component>> startQueue_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<Ref<Component>> startQueue_, startRunning_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_, spareRoutines_;
     std::vector<InvokeEntry> invokes_;
-    std::vector<Ref<GameObject>> destroyQueue_;
-    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<Ref<GameObject>> destroyQueue_, objectFlushing_;
+    std::vector<Ref<Component>> componentDestroyQueue_, componentFlushing_;
     std::vector<TimedDestroy> timedDestroys_;
+    // RefreshActive's lists of children, one per depth of its recursion.
+    std::vector<std::vector<Ref<GameObject>>> activeScratch_;
+    size_t activeDepth_ = 0;
+    // DestroyNow's lists of the trees being destroyed, one per depth of nested destroys.
+    std::vector<std::vector<GameObject*>> destroyScratch_;
+    size_t destroyDepth_ = 0;
 };
 
 template <class T>

@@ -63,12 +63,15 @@ namespace kit {
 using engine::Vector3;
 
 namespace {
-/// Distance to the first solid surface along the ray (trigger volumes are seen through), or range.
-float SolidDistance(Vector3 origin, Vector3 dir, float range) {
+/// Distance to the first solid surface along the ray (trigger volumes are seen through, and own's
+/// colliders are not tested), or range.
+float SolidDistance(Vector3 origin, Vector3 dir, float range, const engine::Transform* own) {
     float travelled = 0;
     for (int i = 0; i < 4 && travelled < range; ++i) {
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(origin + dir * travelled, dir, hit, range - travelled)) break;
+        if (!engine::Physics::Raycast(origin + dir * travelled, dir, hit, range - travelled,
+                                      engine::Physics::DefaultRaycastLayers, own))
+            break;
         travelled += hit.distance;
         if (hit.collider && !hit.collider->isTrigger) return travelled;
         travelled += 0.01f;
@@ -182,7 +185,8 @@ void ImpactEffects::BulletTracers(Vector3 direction, Vector3 startPos, float len
     const Vector3 dir = direction.normalized();
     if (tracerPoolIndex == 0 || dir == Vector3::zero()) return;
     const float hidden = std::max(0.0f, isPlayer && UnderWater() ? swimLength : length);
-    const float end = SolidDistance(startPos, dir, tracerRange);
+    // The player's tracer starts inside the player, who carries these effects.
+    const float end = SolidDistance(startPos, dir, tracerRange, isPlayer ? &transform() : nullptr);
     if (end <= hidden) return;  // it would end before it is ever seen
     engine::GameObject* obj = SpawnEffect(tracerPoolIndex, startPos, engine::Quaternion::LookRotation(dir));
     if (!obj) return;

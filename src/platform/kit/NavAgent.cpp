@@ -191,7 +191,7 @@ float NavAgent::GroundHeight(Vector3 at, float fallback, float above) const {
     float reach = above + groundProbe;
     for (int i = 0; i < 4 && reach > 0; ++i) {
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(origin, Vector3::down(), hit, reach, kGroundMask)) break;
+        if (!engine::Physics::Raycast(origin, Vector3::down(), hit, reach, kGroundMask, &transform())) break;
         engine::Collider* c = hit.collider.get();
         const bool solidGround = c && !c->isTrigger && !c->transform().IsChildOf(transform()) &&
                                  !c->GetComponentInParent<NavAgent>() && !c->GetComponentInParent<PlayerCharacter>();

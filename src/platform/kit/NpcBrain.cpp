@@ -72,6 +72,8 @@ ENGINE_REGISTER(NpcBrain) {
         .field("meleeWindUp", &NpcBrain::meleeWindUp, "0.5; s from the swing to the strike")
         .field("meleeDamage", &NpcBrain::meleeDamage, "25; hit points")
         .field("meleeRecover", &NpcBrain::meleeRecover, "0.8; s after a strike")
+        .field("hitSlow", &NpcBrain::hitSlow, "0.5; × a zombie's pace after a hit it lives through")
+        .field("hitSlowTime", &NpcBrain::hitSlowTime, "2; s the slow lasts from the latest hit")
         .field("blastRange", &NpcBrain::blastRange, "1.8; m from the player at which the fuse is lit")
         .field("fuseTime", &NpcBrain::fuseTime, "0.5; s")
         .field("blastDamage", &NpcBrain::blastDamage, "1000; hit points")
@@ -88,7 +90,8 @@ ENGINE_REGISTER(NpcBrain) {
         .field("roundsLeft", &NpcBrain::roundsLeft, "12; run-time state")
         .field("shotsFired", &NpcBrain::shotsFired, "0; run-time state")
         .field("hitsLanded", &NpcBrain::hitsLanded, "0; run-time state")
-        .field("thinks", &NpcBrain::thinks, "0; run-time state");
+        .field("thinks", &NpcBrain::thinks, "0; run-time state")
+        .field("slowedUntil", &NpcBrain::slowedUntil, "-16; s, run-time state: a hit slows a zombie until then");
 }
 
 namespace {
@@ -381,6 +384,8 @@ void NpcBrain::OnHurt(const Damage& damage) {
     if (dead_) return;
     const float now = Time::time;
     if (kind != NpcKind::Bomber) flinchUntil_ = now + flinchTime;
+    // A zombie keeps coming after a hit, but drags itself for a while.
+    if (kind == NpcKind::Zombie) slowedUntil = now + hitSlowTime;
     const Vector3 from = damage.hasSourcePosition ? damage.sourcePosition
                          : gTarget.valid          ? gTarget.position
                                                   : transform().position();

@@ -22,8 +22,10 @@
 //   its body           a child transform `bodyPivot` (lowered by crouchDrop in cover) holding the
 //                      hit colliders, each on layer 13 with a HitZone: part "Head" (tag "Head",
 //                      kills at once), "Body" (tag "Flesh", damageMultiplier 1), "Limb" (tag
-//                      "Flesh", 0.5). No collider on the NPC object itself (in Mountain waves the
-//                      final-kill bullet is launched only by a hit on such a body collider).
+//                      "Flesh", 0.5). A collider on the NPC object itself (tag "Flesh") is
+//                      the character's own body: the game's shots hurt its CharacterHealth there
+//                      unscaled, and under the Mountain rules only a hit on it sends the
+//                      final-kill bullet (the mission zombies carry their torso so).
 //   eye, muzzle        optional child transforms (eye: where it looks from; muzzle: where shots
 //                      start); missing: eyeHeight above the NPC's position.
 //   muzzleFlash        optional child object, inactive, shown for each shot.
@@ -121,6 +123,8 @@ public:
     float meleeWindUp = 0.5f;  // s from the swing's start to the strike
     float meleeDamage = 25;
     float meleeRecover = 0.8f; // s after a strike
+    float hitSlow = 0.5f;      // × its pace after a hit it lives through (zombies)
+    float hitSlowTime = 2;     // s the slow lasts from the latest hit
 
     // Blast (bombers).
     float blastRange = 1.8f;   // m from the player at which the fuse is lit
@@ -142,6 +146,7 @@ public:
     int shotsFired = 0;
     int hitsLanded = 0;
     int thinks = 0;
+    float slowedUntil = -16;   // s of game time: a hit slows a zombie until then
 
     /// Every NPC holds its fire while the game's holdNpcFire slot returns true.
     static bool HoldingFire() { return GameSlots::holdNpcFire && GameSlots::holdNpcFire(); }
@@ -196,6 +201,7 @@ private:
 
     // Body.
     void MoveTo(engine::Vector3 target, float speed);
+    float Pace(float speed) const;
     void Hold();
     void Face(engine::Vector3 at, float dt);
     void Crouch(bool down);

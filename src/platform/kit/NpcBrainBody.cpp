@@ -86,7 +86,8 @@ void NpcBrain::ActInvestigate() {
     const float now = Time::time;
     NavAgent* a = Agent();
     if (!a) return;
-    if (!waiting_ && Flat(lastKnownPosition - moveTarget_) > kRetargetDistance) MoveTo(lastKnownPosition, a->speed);
+    if (!waiting_ && Flat(lastKnownPosition - moveTarget_) > kRetargetDistance)
+        MoveTo(lastKnownPosition, kind == NpcKind::Soldier ? walkSpeed : runSpeed);
     if (waiting_) {
         // Looked round where the noise was: nothing; back to its round.
         if (now >= waitUntil_) {
@@ -117,6 +118,11 @@ void NpcBrain::ActChase(float speed) {
         return;
     }
     target += back.normalized() * gap;
+    // The slow of a hit wears off on the way: the pace follows it without a new path.
+    if (NavAgent* a = Agent(); a && moving_ && a->speed != Pace(speed)) {
+        a->speed = Pace(speed);
+        a->ApplySettings();
+    }
     const float moved = Flat(target - moveTarget_);
     // Every frame would leave agents stuck replanning: a new path only for a real move.
     if (!moving_ || moved > kRetargetDistance || (now - moveRequested_ >= kRetargetTime && moved > 0.1f))
@@ -125,9 +131,14 @@ void NpcBrain::ActChase(float speed) {
 
 // ---- body --------------------------------------------------------------------------------------
 
+float NpcBrain::Pace(float speed) const {
+    return kind == NpcKind::Zombie && Time::time < slowedUntil ? speed * hitSlow : speed;
+}
+
 void NpcBrain::MoveTo(Vector3 target, float speed) {
     NavAgent* a = Agent();
     if (!a) return;
+    speed = Pace(speed);
     bool changed = false;
     if (a->speed != speed) {
         a->speed = speed;

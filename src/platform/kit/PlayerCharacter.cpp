@@ -28,6 +28,9 @@ ENGINE_REGISTER(PlayerCharacter) {
         .field("restarting", &PlayerCharacter::restarting, "false; the level is being left")
         .field("dead", &PlayerCharacter::dead, "false; run-time state")
         .field("lastHitTime", &PlayerCharacter::lastHitTime, "-16; s of game time, run-time state")
+        .field("lastDamageSource", &PlayerCharacter::lastDamageSource, "null; the latest attacker, run-time state")
+        .field("lastDamageAmount", &PlayerCharacter::lastDamageAmount, "0; run-time state")
+        .field("lastDamageTime", &PlayerCharacter::lastDamageTime, "-16; s of game time, run-time state")
         .field("playerMotor", &PlayerCharacter::playerMotor, "null: found on this object or its children")
         .field("aimRig", &PlayerCharacter::aimRig, "null: found on this object or its children")
         .field("weaponInventory", &PlayerCharacter::weaponInventory, "null: found on this object or its children")
@@ -47,6 +50,11 @@ void PlayerCharacter::TakeDamage(const Damage& damage) {
         unpairedDirectHits_ = 0;
     }
     ++unpairedDirectHits_;
+    if (damage.amount > 0) {
+        lastDamageSource = damage.source;
+        lastDamageAmount = damage.amount;
+        lastDamageTime = engine::Time::time;
+    }
     TakeHit(damage.amount);
 }
 

@@ -46,6 +46,10 @@ public:
     // Run-time state.
     bool dead = false;
     float lastHitTime = -16;  // game time of the latest hit the player landed
+    // The latest attack on the player, for the HUD's damage feedback (run-time state).
+    engine::Ref<engine::Transform> lastDamageSource;
+    float lastDamageAmount = 0;
+    float lastDamageTime = -16;
 
     ReceiverRole role() const override { return kRole; }
     /// A direct hit. Death comes once, when hit points reach 0.

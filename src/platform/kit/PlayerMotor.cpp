@@ -152,15 +152,16 @@ PlayerMotor::Sweep PlayerMotor::Cast(engine::Vector3 pos, engine::Vector3 dir, f
     const engine::Vector3 ends[2] = {centre - engine::Vector3{0, half, 0}, centre + engine::Vector3{0, half, 0}};
     for (const engine::Vector3& end : ends) {
         float skipped = 0;
-        // Triggers and the player's own colliders are passed by casting again from just beyond them:
-        // a cast that starts inside a collider does not hit it.
+        // The player's own colliders are not tested at all (the casts start inside them); triggers
+        // are passed by casting again from just beyond them.
         for (int pass = 0; pass < 4; ++pass) {
             engine::RaycastHit hit;
             const float left = dist + kSkin - skipped;
             if (left <= 0) break;
-            if (!engine::Physics::SphereCast(end + dir * skipped, castRadius, dir, hit, left, collisionMask)) break;
+            if (!engine::Physics::SphereCast(end + dir * skipped, castRadius, dir, hit, left, collisionMask, &transform()))
+                break;
             engine::Collider* c = hit.collider.get();
-            if (c && (c->isTrigger || c->transform().IsChildOf(transform()))) {
+            if (c && c->isTrigger) {
                 skipped += hit.distance + 1e-3f;
                 continue;
             }
@@ -216,10 +217,10 @@ float PlayerMotor::SinkDepth(engine::Vector3 pos) const {
     for (int pass = 0; pass < 4; ++pass) {
         engine::RaycastHit hit;
         if (!engine::Physics::Raycast(centre + engine::Vector3::down() * skipped, engine::Vector3::down(), hit,
-                                      half - skipped, collisionMask))
+                                      half - skipped, collisionMask, &transform()))
             return 0;
         engine::Collider* c = hit.collider.get();
-        if (c && (c->isTrigger || c->transform().IsChildOf(transform()))) {
+        if (c && c->isTrigger) {
             skipped += hit.distance + 1e-3f;
             continue;
         }
@@ -255,10 +256,11 @@ void PlayerMotor::UpdateStance() {
         float skipped = 0;
         for (int pass = 0; pass < 4 && rise > 0; ++pass) {
             if (!engine::Physics::SphereCast(top + engine::Vector3::up() * skipped, radius_ - kSkin,
-                                             engine::Vector3::up(), hit, rise + kSkin - skipped, collisionMask))
+                                             engine::Vector3::up(), hit, rise + kSkin - skipped, collisionMask,
+                                             &transform()))
                 break;
             engine::Collider* c = hit.collider.get();
-            if (c && (c->isTrigger || c->transform().IsChildOf(transform()))) {
+            if (c && c->isTrigger) {
                 skipped += hit.distance + 1e-3f;
                 continue;
             }

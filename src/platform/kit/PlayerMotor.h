@@ -74,7 +74,7 @@ private:
     void UpdateSprint();
     engine::Vector3 WishVelocity() const;
     /// The capsule swept from pos along dir (unit) up to dist; triggers and the player's own
-    /// colliders are passed through.
+    /// colliders (not tested at all) are passed through.
     Sweep Cast(engine::Vector3 pos, engine::Vector3 dir, float dist) const;
     /// Moves pos by delta, sliding along what it meets; steep surfaces count as walls when walls is set.
     engine::Vector3 Slide(engine::Vector3 pos, engine::Vector3 delta, bool walls) const;

@@ -94,12 +94,12 @@ void Projectile::FixedUpdate() {
     const float reach = speed * engine::Time::fixedDeltaTime + 0.05f;
     Vector3 origin = body_->position();
     float left = reach;
-    // Trigger volumes are passed through; a few in a row at most.
+    // Its own colliders are not tested; trigger volumes are passed through, a few in a row at most.
     for (int i = 0; i < 4 && left > 0; ++i) {
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(origin, dir, hit, left)) return;
+        if (!engine::Physics::Raycast(origin, dir, hit, left, engine::Physics::DefaultRaycastLayers, &transform())) return;
         engine::Collider* c = hit.collider.get();
-        if (c && !c->isTrigger && !c->transform().IsChildOf(transform())) {
+        if (c && !c->isTrigger) {
             Strike(hit, dir);
             return;
         }

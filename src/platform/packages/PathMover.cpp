@@ -53,6 +53,15 @@ constexpr int kMaxArrivalsPerFrame = 1024;
 
 std::string PathMover::Where() const { return "PathMover on '" + gameObject().path() + "'"; }
 
+void PathMover::Awake() {
+    // Room for the path, made with the mover, so starting it allocates nothing.
+    const int count = !waypoints.empty() ? static_cast<int>(waypoints.size())
+                      : pathContainer    ? pathContainer->transform().childCount()
+                                         : 0;
+    points_.reserve(static_cast<size_t>(count));
+    path_.Reserve(count, true);
+}
+
 void PathMover::Start() {
     if (startOnStart) StartMove();
 }

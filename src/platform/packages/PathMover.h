@@ -47,6 +47,7 @@ public:
     std::vector<WaypointEvent> events;
     engine::Event onPathComplete;  // a Once path reached its end
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 

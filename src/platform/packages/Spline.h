@@ -39,6 +39,12 @@ struct SplinePath {
     std::vector<float> distances;
 
     bool empty() const { return segments.empty(); }
+    /// Makes room for a path through that many points, so building it later allocates nothing.
+    void Reserve(int points, bool closed) {
+        const size_t count = points < 2 ? 0 : static_cast<size_t>(closed ? points : points - 1);
+        segments.reserve(count);
+        distances.reserve(count * kSamples + 1);
+    }
     float length() const { return distances.empty() ? 0.0f : distances.back(); }
     /// Distance from the start to the start of segment i; i == segments.size() gives the length.
     float KnotDistance(int i) const { return distances[static_cast<size_t>(i) * kSamples]; }

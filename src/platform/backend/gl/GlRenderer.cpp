@@ -13,6 +13,7 @@
 #include "platform/backend/UiLayout.h"
 #include "platform/backend/gl/Font.h"
 #include "platform/backend/gl/Meshes.h"
+#include "platform/backend/gl/ModelRenderer.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Debug.h"
@@ -26,10 +27,13 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ParticleSystem.h"
+#include "platform/engine/render/FoliageScatter.h"
+#include "platform/engine/render/SkinnedMeshRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RawImage.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScopeOverlay.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
@@ -49,6 +53,8 @@ using engine::Vector3;
 
 namespace {
 
+int gDrawCalls = 0;  // of the last Draw, for the benchmarks
+
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 // The same face from Debian's fonts-dejavu-core, for an assets folder without fonts (test fixtures).
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -60,7 +66,7 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
-out vec3 vWorld;
+out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
@@ -72,9 +78,9 @@ void main() {
 }
 )";
 
-const char* kSceneFragment = R"(#version 300 es
+const char* kSceneFragmentHead = R"(#version 300 es
 precision mediump float;
-in vec3 vWorld;
+in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
@@ -83,7 +89,7 @@ uniform bool uLit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uCamera;
+uniform highp vec3 uCamera;
 uniform bool uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -91,20 +97,59 @@ uniform bool uTerrain;
 uniform vec2 uTerrainY;  // world heights of the lowest and highest ground
 uniform vec3 uRockColor;
 uniform vec3 uSnowColor;
+uniform bool uSplat;     // grass (uTex), rock and snow pictures mixed by height and slope
+uniform sampler2D uRockTex;
+uniform sampler2D uSnowTex;
+// Point and spot lights near the camera: position and range; colour × intensity and the cosine of
+// the half cone (below -1 for a point light); the spot's axis.
+uniform int uPointCount;
+uniform highp vec4 uPointPos[8];
+uniform vec4 uPointColor[8];
+uniform vec3 uPointDir[8];
 out vec4 outColor;
+vec3 PointLights(vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uPointCount) break;
+        highp vec3 l = uPointPos[i].xyz - vWorld;
+        float d = length(l);
+        float range = uPointPos[i].w;
+        if (d >= range) continue;
+        l /= max(d, 1e-3);
+        float fall = 1.0 - d / range;
+        float cone = 1.0;
+        float edge = uPointColor[i].w;
+        if (edge > -1.5) cone = smoothstep(edge, mix(edge, 1.0, 0.2), dot(-l, uPointDir[i]));
+        sum += uPointColor[i].rgb * (fall * fall * cone * max(dot(n, l), 0.0));
+    }
+    return sum;
+}
+)";
+
+const char* kSceneFragmentBody = R"(
 void main() {
     vec4 albedo = uColor * texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
     if (uTerrain) {
         float t = clamp((vWorld.y - uTerrainY.x) / max(uTerrainY.y - uTerrainY.x, 1e-3), 0.0, 1.0);
-        vec3 ground = t < 0.5 ? mix(uColor.rgb, uRockColor, t * 2.0) : mix(uRockColor, uSnowColor, t * 2.0 - 1.0);
-        albedo.rgb = ground * texture(uTex, vUv).rgb;
+        if (uSplat) {
+            highp vec2 uv = vWorld.xz / 7.0;
+            float steep = smoothstep(0.22, 0.4, 1.0 - n.y);
+            float snow = smoothstep(0.62, 0.72, t) * (1.0 - 0.7 * steep);
+            vec3 grass = texture(uTex, uv).rgb;
+            vec3 ground = mix(grass, texture(uRockTex, uv * 0.5).rgb, max(steep, smoothstep(0.45, 0.6, t) * 0.8));
+            albedo.rgb = mix(ground, texture(uSnowTex, uv).rgb, snow);
+        } else {
+            vec3 ground = t < 0.5 ? mix(uColor.rgb, uRockColor, t * 2.0) : mix(uRockColor, uSnowColor, t * 2.0 - 1.0);
+            albedo.rgb = ground * texture(uTex, vUv).rgb;
+        }
     }
     vec3 rgb = albedo.rgb;
     if (uLit) {
-        vec3 n = normalize(vNormal);
         // Open surfaces (planes, quads) are lit on the side the camera sees.
         if (dot(n, uCamera - vWorld) < 0.0) n = -n;
-        rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+        float ndotl = max(dot(n, uToLight), 0.0);
+        rgb *= uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * Shadow(vWorld, n, ndotl) + PointLights(n);
     }
     if (uFog) {
         float f = exp(-uFogDensity * length(uCamera - vWorld));
@@ -151,6 +196,18 @@ void main() {
     }
     outColor = vec4(rgb, 1.0);
 }
+)";
+
+// The scope's mask before the world: nearest depth outside the circle, so nothing is shaded there.
+const char* kMaskVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+void main() { gl_Position = vec4(aPos, -1.0, 1.0); }
+)";
+
+const char* kMaskFragment = R"(#version 300 es
+precision mediump float;
+out vec4 outColor;
+void main() { outColor = vec4(0.0, 0.0, 0.0, 1.0); }
 )";
 
 // Particles and lines: world-space quads with a colour each; round sprites fade to their rim.
@@ -220,7 +277,8 @@ GLuint Compile(GLenum kind, const char* source, std::string& err) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& err) {
+GLuint Link(const char* vs, const std::string& fsSource, std::string& err) {
+    const char* fs = fsSource.c_str();
     GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
     if (!v) return 0;
     GLuint f = Compile(GL_FRAGMENT_SHADER, fs, err);
@@ -305,11 +363,16 @@ Color SurfaceColor(const engine::Material& m) {
 
 struct GlRenderer::Impl {
     static constexpr int kFxStride = 10;  // position 3, colour 4, shape 3
-    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, fxProgram = 0;
+    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, fxProgram = 0, maskProgram = 0;
+    GLuint rampTexture = 0;  // white, alpha rising along u: the scope's rim
+    // The scope circle of this frame in screen pixels; radius 0 when no scope is up.
+    float scopeX = 0, scopeY = 0, scopeR = 0;
     std::map<std::string, GpuMesh, std::less<>> meshes;
     GLuint uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0, fxVao = 0, fxVbo = 0;
     GLuint white = 0;
     std::map<std::string, GLuint> textures;  // 0 for files that failed
+    std::map<std::string, GLuint> tiledTextures;  // repeating, mipmapped; 0 for files that failed
+    ModelRenderer models;
     std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
     std::map<std::string, std::array<GLuint, 2>> fontAtlases;  // small and large bake
     std::set<std::string> warnedMeshes, reported;
@@ -384,6 +447,29 @@ struct GlRenderer::Impl {
         return t ? t : white;
     }
 
+    // A picture that repeats across a surface (the terrain's), mipmapped; white when it cannot be read.
+    GLuint TiledTexture(const std::string& assetPath, const std::string& user) {
+        auto it = tiledTextures.find(assetPath);
+        if (it != tiledTextures.end()) return it->second ? it->second : white;
+        int w = 0, h = 0, n = 0;
+        const std::string file = engine::Assets::Resolve(assetPath).string();
+        stbi_set_flip_vertically_on_load(1);
+        unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
+        GLuint t = 0;
+        if (!pixels) {
+            engine::Debug::LogError("texture " + assetPath + " (" + user + "): cannot read " + file + "; drawn untextured");
+        } else {
+            t = MakeTexture(w, h, GL_RGBA, pixels);
+            stbi_image_free(pixels);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        }
+        tiledTextures[assetPath] = t;
+        return t ? t : white;
+    }
+
     // The font and its atlas texture, or null (with one console error) when it cannot be loaded.
     const Font* FontNamed(const std::string& assetPath, const std::string& user, bool large, GLuint& atlas) {
         const std::string path = assetPath.empty() ? kDefaultFont : assetPath;
@@ -421,6 +507,44 @@ struct GlRenderer::Impl {
                     Color(l->color.r * k, l->color.g * k, l->color.b * k)};
         }
         return sun;
+    }
+
+    // The point and spot lights of the frame: the enabled ones on active objects whose reach comes
+    // nearest the camera, at most as many as the scene shader takes.
+    static constexpr int kMaxPointLights = 8;
+    void SetPointLights(Vector3 eye) {
+        struct Near {
+            float gap;
+            const engine::Light* light;
+        };
+        std::vector<Near> lights;
+        for (engine::Light* l : engine::FindObjectsOfType<engine::Light>()) {
+            if (!l->enabled() || l->type == engine::LightType::Directional || !(l->range > 0) || !(l->intensity > 0))
+                continue;
+            lights.push_back({Vector3::Distance(l->transform().position(), eye) - l->range, l});
+        }
+        std::stable_sort(lights.begin(), lights.end(), [](const Near& a, const Near& b) { return a.gap < b.gap; });
+        const int count = std::min(static_cast<int>(lights.size()), kMaxPointLights);
+        float pos[4 * kMaxPointLights] = {}, color[4 * kMaxPointLights] = {}, dir[3 * kMaxPointLights] = {};
+        for (int i = 0; i < count; ++i) {
+            const engine::Light& l = *lights[static_cast<size_t>(i)].light;
+            const Vector3 p = l.transform().position();
+            const Vector3 axis = (l.transform().rotation() * Vector3::forward()).normalized();
+            const float k = l.intensity;
+            const float edge = l.type == engine::LightType::Spot
+                                   ? std::cos(engine::Mathf::Deg2Rad * std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)
+                                   : -2.0f;
+            const float p4[4] = {p.x, p.y, p.z, l.range}, c4[4] = {l.color.r * k, l.color.g * k, l.color.b * k, edge};
+            std::copy(p4, p4 + 4, pos + 4 * i);
+            std::copy(c4, c4 + 4, color + 4 * i);
+            dir[3 * i] = axis.x;
+            dir[3 * i + 1] = axis.y;
+            dir[3 * i + 2] = axis.z;
+        }
+        glUniform1i(Loc(sceneProgram, "uPointCount"), count);
+        glUniform4fv(Loc(sceneProgram, "uPointPos"), kMaxPointLights, pos);
+        glUniform4fv(Loc(sceneProgram, "uPointColor"), kMaxPointLights, color);
+        glUniform3fv(Loc(sceneProgram, "uPointDir"), kMaxPointLights, dir);
     }
 
     struct TerrainMesh {
@@ -569,6 +693,7 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, fxVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx.size() * sizeof(float)), fx.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(fx.size() / kFxStride));
+        ++gDrawCalls;
         fx.clear();
     }
 
@@ -645,7 +770,14 @@ struct GlRenderer::Impl {
     }
 
     // The sky material's gradient (and stars at night) behind everything; null sky: the camera's colour.
-    void DrawSky(const Matrix4x4& viewProj) {
+    // The camera's view, turned by its render-only shake.
+    static Matrix4x4 ViewOf(const engine::Camera& cam) {
+        const Matrix4x4 view = cam.worldToCameraMatrix();
+        if (cam.viewShake == Vector3::zero()) return view;
+        return Matrix4x4::Rotate(engine::Quaternion::Euler(cam.viewShake)) * view;
+    }
+
+    void DrawSky(const Matrix4x4& viewProj, bool masked = false) {
         const engine::Material& sky = *engine::RenderSettings::skybox;
         const Color zenith = SkyColor(sky);
         Color horizon = Color::Lerp(zenith, Color::white(), 0.35f);
@@ -655,7 +787,13 @@ struct GlRenderer::Impl {
         std::transform(shader.begin(), shader.end(), shader.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (sky.floats().count("_StarDensity")) stars = std::clamp(sky.floats().at("_StarDensity"), 0.0f, 1.0f);
         else if (shader.find("night") != std::string::npos || shader.find("star") != std::string::npos) stars = 0.03f;
-        glDisable(GL_DEPTH_TEST);
+        // Under a scope mask the sky too is only drawn inside the circle.
+        if (masked) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glUseProgram(skyProgram);
@@ -665,6 +803,7 @@ struct GlRenderer::Impl {
         glUniform1f(Loc(skyProgram, "uStars"), stars);
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++gDrawCalls;
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
     }
@@ -687,16 +826,34 @@ struct GlRenderer::Impl {
         }
         glDisable(GL_SCISSOR_TEST);
 
-        const Matrix4x4 view = cam.worldToCameraMatrix();
+        const Matrix4x4 view = ViewOf(cam);
         const Matrix4x4 viewProj = cam.projectionMatrix() * view;
-        if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj);
+        const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
+                            &cam == engine::Camera::main();
+        if (scoped) DepthMask(vw, vh);
+        if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj, scoped);
         opaque.clear();
         transparent.clear();
         outlines.clear();
+        models.Begin(viewProj);
+        const Vector3 eye = cam.transform().position();
+        auto modelPass = [&](const engine::Renderer& r, const engine::GameObject& g) {
+            auto m = r.sharedMaterial();
+            if (!m) return ModelRenderer::Pass::Opaque;
+            const Look look = LookFor(*m, g);
+            return look.blend == Blend::Outline ? ModelRenderer::Pass::Outline
+                   : look.blend == Blend::Opaque ? ModelRenderer::Pass::Opaque
+                                                 : ModelRenderer::Pass::Alpha;
+        };
         engine::World::Get().ForEachObject(
             [&](engine::GameObject& g) {
+                for (engine::SkinnedMeshRenderer* r : g.GetComponents<engine::SkinnedMeshRenderer>())
+                    if (r->enabled()) models.QueueSkinned(*r, modelPass(*r, g));
+                for (engine::FoliageScatter* f : g.GetComponents<engine::FoliageScatter>())
+                    if (!f->mesh.empty()) models.QueueFoliage(*f, eye);
                 for (engine::MeshRenderer* r : g.GetComponents<engine::MeshRenderer>()) {
                     if (!r->enabled() || r->mesh.empty()) continue;
+                    if (models.QueueStatic(*r, modelPass(*r, g))) continue;
                     const GpuMesh* mesh = nullptr;
                     const TerrainMesh* terrain = nullptr;
                     if (r->mesh == engine::MeshRenderer::kTerrain) {
@@ -729,17 +886,36 @@ struct GlRenderer::Impl {
         // Back to front, so what is behind shows through.
         std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
+        const Light light = SceneLight();
+        const Color amb = engine::RenderSettings::ambientLight;
+        const Color fog = engine::RenderSettings::fogColor;
+        const SceneLighting lighting{light.toLight, light.color, amb, eye, engine::RenderSettings::fog, fog,
+                                     engine::RenderSettings::fogDensity};
+        // The sun's shadows: every model, and the renderer's own opaque meshes but the ground.
+        models.RenderShadows(cam, lighting, vw, vh, [&](GLuint depth, const Matrix4x4&) {
+            glUniform1i(Loc(depth, "uSkinned"), 0);
+            for (const Item& i : opaque) {
+                if (i.terrain) continue;
+                ModelRenderer::SetModelMatrix(i.renderer->transform().localToWorldMatrix());
+                glBindVertexArray(i.mesh->vao);
+                glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
+                ++gDrawCalls;
+            }
+            glBindVertexArray(0);
+        });
+        glViewport(vx, vy, vw, vh);
+
         glUseProgram(sceneProgram);
         glUniformMatrix4fv(Loc(sceneProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
-        const Light light = SceneLight();
+        models.BindShadows(sceneProgram);
+        glUniform1i(Loc(sceneProgram, "uRockTex"), 2);
+        glUniform1i(Loc(sceneProgram, "uSnowTex"), 3);
         glUniform3f(Loc(sceneProgram, "uToLight"), light.toLight.x, light.toLight.y, light.toLight.z);
         glUniform3f(Loc(sceneProgram, "uLightColor"), light.color.r, light.color.g, light.color.b);
-        const Color amb = engine::RenderSettings::ambientLight;
         glUniform3f(Loc(sceneProgram, "uAmbient"), amb.r, amb.g, amb.b);
-        const Vector3 eye = cam.transform().position();
         glUniform3f(Loc(sceneProgram, "uCamera"), eye.x, eye.y, eye.z);
+        SetPointLights(eye);
         glUniform1i(Loc(sceneProgram, "uFog"), engine::RenderSettings::fog ? 1 : 0);
-        const Color fog = engine::RenderSettings::fogColor;
         glUniform3f(Loc(sceneProgram, "uFogColor"), fog.r, fog.g, fog.b);
         glUniform1f(Loc(sceneProgram, "uFogDensity"), engine::RenderSettings::fogDensity);
         glUniform1i(Loc(sceneProgram, "uTex"), 0);
@@ -751,8 +927,14 @@ struct GlRenderer::Impl {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         for (const Item& i : opaque) DrawItem(i);
+        models.Draw(ModelRenderer::Pass::Opaque, lighting, viewProj);
+        gDrawCalls += models.drawCalls;
+        models.drawCalls = 0;
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        models.Draw(ModelRenderer::Pass::Alpha, lighting, viewProj);
+        glUseProgram(sceneProgram);
         for (const Item& i : transparent) {
             glBlendFunc(GL_SRC_ALPHA, i.look.blend == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             DrawItem(i);
@@ -774,6 +956,13 @@ struct GlRenderer::Impl {
             glDisable(GL_BLEND);
             glBindVertexArray(0);
         }
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        models.Draw(ModelRenderer::Pass::Outline, lighting, viewProj);
+        glDisable(GL_BLEND);
+        gDrawCalls += models.drawCalls;
+        models.drawCalls = 0;
         glDisable(GL_DEPTH_TEST);
     }
 
@@ -813,11 +1002,27 @@ struct GlRenderer::Impl {
             glUniform3f(Loc(sceneProgram, "uRockColor"), r.r, r.g, r.b);
             glUniform3f(Loc(sceneProgram, "uSnowColor"), s.r, s.g, s.b);
         }
-        glBindTexture(GL_TEXTURE_2D, i.material->mainTexture.empty()
-                                         ? white
-                                         : Texture(i.material->mainTexture, "material " + i.material->name));
+        // A textured terrain takes its rock and snow pictures from beside its grass picture.
+        const bool splat = i.terrain && !i.material->mainTexture.empty();
+        glUniform1i(Loc(sceneProgram, "uSplat"), splat ? 1 : 0);
+        if (splat) {
+            const std::string& grass = i.material->mainTexture;
+            const std::string folder = grass.substr(0, grass.find_last_of('/') + 1);
+            const std::string user = "material " + i.material->name;
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "rock.png", user));
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "snow.png", user));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TiledTexture(grass, user));
+        } else {
+            glBindTexture(GL_TEXTURE_2D, i.material->mainTexture.empty()
+                                             ? white
+                                             : Texture(i.material->mainTexture, "material " + i.material->name));
+        }
         glBindVertexArray(i.mesh->vao);
         glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++gDrawCalls;
     }
 
     // ---- UI ----
@@ -835,6 +1040,7 @@ struct GlRenderer::Impl {
         glUniform1i(Loc(uiProgram, "uCoverage"), coverage ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
         glDrawArrays(mode, 0, count);
+        ++gDrawCalls;
     }
 
     // The region u0..u1 x v0..v1 of the frame, textured with the same region of the texture.
@@ -893,15 +1099,114 @@ struct GlRenderer::Impl {
         UiDraw(scratch.data(), static_cast<int>(scratch.size() / 4), GL_TRIANGLES, text.color, atlas, true);
     }
 
+    // The ring between radii r0 and r1 round (cx, cy), u running 0 to 1 from inside out.
+    void UiRing(float cx, float cy, float r0, float r1, Color color, GLuint texture) {
+        constexpr int kSteps = 96;
+        scratch.clear();
+        for (int i = 0; i <= kSteps; ++i) {
+            const float a = 2 * engine::Mathf::PI * static_cast<float>(i) / kSteps;
+            const float c = std::cos(a), s = std::sin(a);
+            scratch.insert(scratch.end(), {cx + c * r0, cy + s * r0, 0.0f, 0.5f, cx + c * r1, cy + s * r1, 1.0f, 0.5f});
+        }
+        UiDraw(scratch.data(), static_cast<int>(scratch.size() / 4), GL_TRIANGLE_STRIP, color, texture, false);
+    }
+
+    void UiRect(float x0, float y0, float x1, float y1, Color color) {
+        const float v[] = {x0, y0, 0, 0, x1, y0, 1, 0, x1, y1, 1, 1, x0, y0, 0, 0, x1, y1, 1, 1, x0, y1, 0, 1};
+        UiDraw(v, 6, GL_TRIANGLES, color, 0, false);
+    }
+
+    void UiScope(const engine::ScopeOverlay& scope, Vector2 screen, float canvasScale) {
+        float cx, cy, r;
+        scope.Circle(screen.x, screen.y, canvasScale, cx, cy, r);
+        if (r <= 0) return;
+        const float far = screen.x + screen.y;
+        UiRing(cx, cy, r - 0.5f, far, scope.color, 0);
+        UiRing(cx, cy, r * (1 - scope.vignette), r, Color(0, 0, 0, 0.92f), rampTexture);
+        const Color ink = scope.reticleColor;
+        const float thin = std::max(1.0f, std::round(1.5f * canvasScale)), thick = std::round(5 * canvasScale);
+        UiRect(cx - r, cy - thin * 0.5f, cx + r, cy + thin * 0.5f, ink);
+        UiRect(cx - thin * 0.5f, cy - r, cx + thin * 0.5f, cy + r, ink);
+        // Heavy posts from the rim toward the middle, the top one left out so the target stays clear.
+        const float post = r * 0.55f;
+        UiRect(cx - r, cy - thick * 0.5f, cx - post, cy + thick * 0.5f, ink);
+        UiRect(cx + post, cy - thick * 0.5f, cx + r, cy + thick * 0.5f, ink);
+        UiRect(cx - thick * 0.5f, cy - r, cx + thick * 0.5f, cy - post, ink);
+        const float dot = std::max(2.0f, std::round(3.5f * canvasScale)), step = post / static_cast<float>(scope.milDots + 1);
+        for (int k = 1; k <= scope.milDots; ++k) {
+            const float d = step * static_cast<float>(k);
+            for (const Vector2 at : {Vector2(cx + d, cy), Vector2(cx - d, cy), Vector2(cx, cy + d), Vector2(cx, cy - d)})
+                UiRect(at.x - dot * 0.5f, at.y - dot * 0.5f, at.x + dot * 0.5f, at.y + dot * 0.5f, ink);
+        }
+    }
+
+    // The scope's mask drawn into the depth buffer before the world (see kMaskVertex).
+    void DepthMask(int vw, int vh) {
+        if (scopeR <= 0) return;
+        constexpr int kSteps = 96;
+        std::vector<float>& v = scratch;
+        v.clear();
+        const float far = 4;  // NDC units: well past the screen's corners
+        for (int i = 0; i <= kSteps; ++i) {
+            const float a = 2 * engine::Mathf::PI * static_cast<float>(i) / kSteps;
+            const float c = std::cos(a), s = std::sin(a);
+            const float ix = (scopeX + c * scopeR) / static_cast<float>(vw) * 2 - 1;
+            const float iy = (scopeY + s * scopeR) / static_cast<float>(vh) * 2 - 1;
+            v.insert(v.end(), {ix, iy, c * far, s * far});
+        }
+        glUseProgram(maskProgram);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(skyVao);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(v.size() / 2));
+        ++gDrawCalls;
+        // The sky's triangle again for the sky pass.
+        const float sky[] = {-1, -1, 3, -1, -1, 3};
+        glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glDepthFunc(GL_LEQUAL);
+    }
+
+    // The active scope overlay's circle for this frame, in screen pixels.
+    void FindScope(int width, int height) {
+        scopeR = 0;
+        const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+        for (engine::ScopeOverlay* s : engine::FindObjectsOfType<engine::ScopeOverlay>()) {
+            if (!s->isActiveAndEnabled()) continue;
+            const auto* rect = s->GetComponent<engine::RectTransform>();
+            const float scale = rect ? rect->CanvasScale(screen) : 1.0f;
+            s->Circle(screen.x, screen.y, scale, scopeX, scopeY, scopeR);
+            return;
+        }
+    }
+
     // Widgets set up without art of their own still show where they are and what they hold.
     void UiWidgetLook(const engine::GameObject& g, const Frame& f) {
         if (g.GetComponent<engine::Graphic>() || !g.children().empty()) return;
         const Color track{0.25f, 0.25f, 0.25f, 0.9f}, fill{0.85f, 0.85f, 0.85f, 1}, mark{0.2f, 0.6f, 1, 1};
         if (auto* s = g.GetComponent<engine::Slider>(); s && s->isActiveAndEnabled()) {
-            UiQuad(f, 0, 0.35f, 1, 0.65f, track, 0);
             const float t = s->normalizedValue();
-            UiQuad(f, 0, 0.35f, t, 0.65f, mark, 0);
-            UiQuad(f, std::max(0.0f, t - 0.03f), 0, std::min(1.0f, t + 0.03f), 1, fill, 0);
+            if (!s->interactable) {
+                // A gauge, not a control: a dark trough and a fill, no handle to grab.
+                UiQuad(f, 0, 0, 1, 1, Color(0.04f, 0.05f, 0.06f, 0.75f), 0);
+                const Color gauge = t > 0.5f ? Color(0.25f, 0.64f, 0.3f, 1) : t > 0.25f ? Color(0.95f, 0.69f, 0.2f, 1)
+                                                                                       : Color(0.84f, 0.27f, 0.25f, 1);
+                UiQuad(f, 0.01f, 0.15f, 0.01f + 0.98f * t, 0.85f, gauge, 0);
+            } else if (s->vertical()) {
+                // A rail with a wide knob; the fill runs from the value's start.
+                const bool down = s->direction == engine::SliderDirection::TopToBottom;
+                const float at = down ? 1 - t : t;
+                UiQuad(f, 0.36f, 0, 0.64f, 1, Color(0.05f, 0.07f, 0.09f, 0.6f), 0);
+                UiQuad(f, 0.44f, down ? at : 0, 0.56f, down ? 1 : at, Color(0.95f, 0.69f, 0.2f, 0.9f), 0);
+                UiQuad(f, 0.05f, std::max(0.0f, at - 0.045f), 0.95f, std::min(1.0f, at + 0.045f), fill, 0);
+            } else {
+                UiQuad(f, 0, 0.35f, 1, 0.65f, track, 0);
+                UiQuad(f, 0, 0.35f, t, 0.65f, mark, 0);
+                UiQuad(f, std::max(0.0f, t - 0.03f), 0, std::min(1.0f, t + 0.03f), 1, fill, 0);
+            }
         } else if (auto* bar = g.GetComponent<engine::Scrollbar>(); bar && bar->isActiveAndEnabled()) {
             UiQuad(f, 0, 0, 1, 1, track, 0);
             const float start = bar->value() * (1 - bar->size());
@@ -952,6 +1257,8 @@ struct GlRenderer::Impl {
                     UiQuad(f, 0, 0, 1, 1, raw->color, Texture(raw->texture, "RawImage on " + g.path()));
                 else if (auto* text = dynamic_cast<engine::Text*>(graphic))
                     UiText(*text, f, rect, e.rect->CanvasScale(screen) * e.rect->ScaleInHierarchy().y);
+                else if (auto* scope = dynamic_cast<engine::ScopeOverlay*>(graphic))
+                    UiScope(*scope, screen, e.rect->CanvasScale(screen));
             }
             UiWidgetLook(g, f);
         }
@@ -972,7 +1279,7 @@ GlRenderer::~GlRenderer() { delete impl_; }
 
 bool GlRenderer::Init(std::string& err) {
     Impl& r = *impl_;
-    r.sceneProgram = Link(kSceneVertex, kSceneFragment, err);
+    r.sceneProgram = Link(kSceneVertex, std::string(kSceneFragmentHead) + kShadowGlsl + kSceneFragmentBody, err);
     if (!r.sceneProgram) return false;
     r.uiProgram = Link(kUiVertex, kUiFragment, err);
     if (!r.uiProgram) return false;
@@ -980,6 +1287,27 @@ bool GlRenderer::Init(std::string& err) {
     if (!r.skyProgram) return false;
     r.fxProgram = Link(kFxVertex, kFxFragment, err);
     if (!r.fxProgram) return false;
+    r.maskProgram = Link(kMaskVertex, kMaskFragment, err);
+    if (!r.maskProgram) return false;
+    {
+        unsigned char ramp[64 * 4];
+        for (int i = 0; i < 64; ++i) {
+            const float t = static_cast<float>(i) / 63.0f;
+            ramp[i * 4] = ramp[i * 4 + 1] = ramp[i * 4 + 2] = 255;
+            ramp[i * 4 + 3] = static_cast<unsigned char>(std::lround(255 * std::pow(t, 1.8f)));
+        }
+        r.rampTexture = r.MakeTexture(64, 1, GL_RGBA, ramp);
+    }
+    if (!r.models.Init(err)) return false;
+    r.models.decodeImage = [&r](const std::vector<unsigned char>& bytes) -> GLuint {
+        int w = 0, h = 0, n = 0;
+        stbi_set_flip_vertically_on_load(1);
+        unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+        if (!pixels) return 0;
+        const GLuint t = r.MakeTexture(w, h, GL_RGBA, pixels);
+        stbi_image_free(pixels);
+        return t;
+    };
     for (const char* p : {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) r.Upload(p);
     const unsigned char white[4] = {255, 255, 255, 255};
     r.white = r.MakeTexture(1, 1, GL_RGBA, white);
@@ -1014,6 +1342,21 @@ bool GlRenderer::Init(std::string& err) {
     return true;
 }
 
+int GlRenderer::ReleaseTextures() {
+    Impl& r = *impl_;
+    int released = 0;
+    for (auto it = r.textures.begin(); it != r.textures.end();) {
+        if (!it->second) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->second);
+        ++released;
+        it = r.textures.erase(it);
+    }
+    return released;
+}
+
 void GlRenderer::Shutdown() {
     Impl& r = *impl_;
     for (auto& [name, m] : r.meshes) {
@@ -1027,6 +1370,10 @@ void GlRenderer::Shutdown() {
     for (auto& [path, t] : r.textures)
         if (t) glDeleteTextures(1, &t);
     r.textures.clear();
+    for (auto& [path, t] : r.tiledTextures)
+        if (t) glDeleteTextures(1, &t);
+    r.tiledTextures.clear();
+    r.models.Shutdown();
     for (auto& [path, t] : r.fontAtlases) glDeleteTextures(2, t.data());
     r.fontAtlases.clear();
     r.fonts.clear();
@@ -1039,13 +1386,18 @@ void GlRenderer::Shutdown() {
         if (*vao) glDeleteVertexArrays(1, vao);
     for (GLuint* vbo : {&r.skyVbo, &r.fxVbo})
         if (*vbo) glDeleteBuffers(1, vbo);
-    for (GLuint* p : {&r.skyProgram, &r.fxProgram})
+    for (GLuint* p : {&r.skyProgram, &r.fxProgram, &r.maskProgram})
         if (*p) glDeleteProgram(*p);
+    if (r.rampTexture) glDeleteTextures(1, &r.rampTexture);
+    r.maskProgram = r.rampTexture = 0;
     r.white = r.uiVao = r.uiVbo = r.sceneProgram = r.uiProgram = 0;
     r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.fxProgram = 0;
 }
 
+int GlRenderer::drawCalls() { return gDrawCalls; }
+
 void GlRenderer::Draw(int width, int height) {
+    gDrawCalls = 0;
     std::vector<engine::Camera*> cams;
     engine::World::Get().ForEachObject(
         [&](engine::GameObject& g) {
@@ -1060,6 +1412,7 @@ void GlRenderer::Draw(int width, int height) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    impl_->FindScope(width, height);
     for (engine::Camera* c : cams) impl_->DrawScene(*c, width, height);
     impl_->DropUnseenTerrains();
     impl_->DrawUi(width, height);

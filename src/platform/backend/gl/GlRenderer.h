@@ -22,6 +22,11 @@ public:
     void Draw(int width, int height);
     /// Draws one frame off-screen at width x height and reads it back: RGBA, rows top to bottom.
     bool Capture(int width, int height, std::vector<unsigned char>& rgba, std::string& err);
+    /// Frees the textures read from files (a low-memory warning); each is read again when next
+    /// drawn. Files that failed stay remembered, so their error is not repeated. Returns how many.
+    int ReleaseTextures();
+    /// Draw calls of the last Draw (benchmarks).
+    static int drawCalls();
 
 private:
     struct Impl;

@@ -94,6 +94,12 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
     return clip;
 }
 
+int AudioClip::ReleaseUnused() {
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    return static_cast<int>(std::erase_if(cache.clips, [](const auto& entry) { return entry.second.use_count() == 1; }));
+}
+
 void AudioClip::ClearCache() {
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);

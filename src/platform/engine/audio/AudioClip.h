@@ -31,6 +31,8 @@ public:
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
     /// Forgets loaded clips (tests; clips still held stay valid).
     static void ClearCache();
+    /// Forgets the loaded clips that nothing else holds (a low-memory warning); returns how many.
+    static int ReleaseUnused();
 
 private:
     std::vector<float> samples_;

@@ -47,6 +47,7 @@ struct State {
     int64_t clock = 0;  // frames mixed at `rate`
     int rate = AudioMixer::kDefaultSampleRate;
     bool stalled = false;
+    bool suspended = false;
     float master = 1;
     bool listenerPaused = false;
     uint64_t nextSerial = 1;
@@ -116,11 +117,12 @@ void Rebase(State& s, int rate) {
     s.publishedRate.store(rate);
 }
 
-void MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
-    if (s.listenerPaused && !v.params.ignoreListenerPause) return;
+/// Mixes the voice into out; false when it added nothing (silent, or not sounding in this span).
+bool MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
+    if (s.listenerPaused && !v.params.ignoreListenerPause) return false;
     const int64_t t0 = s.clock;
     int64_t first = v.started || v.startFrame == kAsSoonAsPossible ? 0 : std::max<int64_t>(0, v.startFrame - t0);
-    if (first >= frames) return;
+    if (first >= frames) return false;
     int64_t last = frames;
     bool endsHere = false;
     if (v.endFrame != kNever && v.endFrame - t0 <= frames) {
@@ -128,7 +130,7 @@ void MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
         endsHere = true;
         if (last <= first) {
             v.state = VoiceState::Ended;
-            return;
+            return false;
         }
     }
     if (!v.started) {
@@ -144,7 +146,79 @@ void MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
     const int cc = v.clipChannels;
     const int64_t n = v.frames;
     const double length = static_cast<double>(n);
-    for (int64_t i = first; i < last; ++i) {
+    if (gl == 0 && gr == 0) {
+        // Silence: only the position moves, step by step as below, so the voice ends or wraps
+        // on the same frame and sounds the same when it is heard again.
+        for (int64_t i = first; i < last; ++i) {
+            v.position += step;
+            if (v.position >= length) {
+                if (!v.params.loop) {
+                    v.state = VoiceState::Ended;
+                    return false;
+                }
+                v.position = std::fmod(v.position, length);
+            }
+        }
+        if (endsHere) v.state = VoiceState::Ended;
+        return false;
+    }
+    if (step == 1.0 && channels == 2 && v.position == std::floor(v.position)) {
+        // A clip at the mix rate, unpitched: whole frames, no blending between neighbours (the
+        // general loop below gives the same samples, with a blend weight of exactly 0).
+        int64_t i = first;
+        while (i < last) {
+            const int64_t at = static_cast<int64_t>(v.position);
+            const int64_t run = std::min(last - i, n - at);
+            const float* a = v.data + at * cc;
+            float* o = out + i * 2;
+            if (cc == 2) {
+                for (int64_t k = 0; k < run; ++k) {
+                    o[2 * k] += a[2 * k] * gl;
+                    o[2 * k + 1] += a[2 * k + 1] * gr;
+                }
+            } else {
+                for (int64_t k = 0; k < run; ++k) {
+                    o[2 * k] += a[k] * gl;
+                    o[2 * k + 1] += a[k] * gr;
+                }
+            }
+            i += run;
+            v.position += static_cast<double>(run);
+            if (v.position >= length) {
+                if (!v.params.loop) {
+                    v.state = VoiceState::Ended;
+                    return true;
+                }
+                v.position = std::fmod(v.position, length);
+            }
+        }
+        if (endsHere) v.state = VoiceState::Ended;
+        return true;
+    }
+    int64_t i = first;
+    if (channels == 2 && step > 0) {
+        // Far from the clip's end, the blend partner is the next frame and no end is reached:
+        // the same sums as below, without their checks. The count keeps two frames in hand
+        // against the rounding of the repeated additions.
+        const double room = (length - 2 - v.position) / step - 2;
+        const int64_t safe = room > 0 ? std::min<int64_t>(last - i, static_cast<int64_t>(room)) : 0;
+        const float* data = v.data;
+        double position = v.position;
+        float* o = out + i * 2;
+        for (int64_t k = 0; k < safe; ++k, o += 2) {
+            const int64_t i0 = static_cast<int64_t>(position);
+            const float frac = static_cast<float>(position - static_cast<double>(i0));
+            const float* a = data + i0 * cc;
+            const float l = a[0] + (a[cc] - a[0]) * frac;
+            const float r = cc == 2 ? a[1] + (a[3] - a[1]) * frac : l;
+            o[0] += l * gl;
+            o[1] += r * gr;
+            position += step;
+        }
+        v.position = position;
+        i += safe;
+    }
+    for (; i < last; ++i) {
         const int64_t i0 = std::min(static_cast<int64_t>(v.position), n - 1);
         const int64_t i1 = i0 + 1 < n ? i0 + 1 : (v.params.loop ? 0 : i0);
         const float frac = static_cast<float>(v.position - static_cast<double>(i0));
@@ -163,12 +237,13 @@ void MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
         if (v.position >= length) {
             if (!v.params.loop) {
                 v.state = VoiceState::Ended;
-                return;
+                return true;
             }
             v.position = std::fmod(v.position, length);
         }
     }
     if (endsHere) v.state = VoiceState::Ended;
+    return true;
 }
 
 // What MixVoice does to a voice's schedule and position over `frames`, without producing samples.
@@ -214,13 +289,20 @@ void SkipLocked(State& s, int64_t frames) {
 
 void MixLocked(State& s, float* out, int frames, int channels, int rate) {
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
-    if (s.stalled || frames <= 0 || channels <= 0) return;
+    if (s.stalled || s.suspended || frames <= 0 || channels <= 0) return;
     if (rate > 0 && rate != s.rate) Rebase(s, rate);
+    bool heard = false;
     for (Voice& v : s.voices)
-        if (v.state == VoiceState::Playing) MixVoice(s, v, out, frames, channels);
-    for (size_t i = 0, total = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < total; ++i) {
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
-        s.peak = std::max(s.peak, std::fabs(out[i]));
+        if (v.state == VoiceState::Playing) heard = MixVoice(s, v, out, frames, channels) || heard;
+    // Silence needs no clamping and raises no peak. The peak is kept in a local: out might alias
+    // s.peak as far as the compiler knows, which would make it store the peak on every sample.
+    if (heard) {
+        float peak = s.peak;
+        for (size_t i = 0, total = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < total; ++i) {
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+            peak = std::max(peak, std::fabs(out[i]));
+        }
+        s.peak = peak;
     }
     s.clock += frames;
     s.dspTime.store(static_cast<double>(s.clock) / s.rate);
@@ -399,7 +481,10 @@ void AudioMixer::AdvanceSimulated(double realSeconds) {
     if (!(realSeconds > 0)) return;
     {
         std::lock_guard lock(s.mutex);
-        if (s.stalled) return;
+        if (s.stalled || s.suspended) {
+            s.peak = 0;  // nothing was mixed this frame
+            return;
+        }
     }
     Update();
     std::lock_guard lock(s.mutex);
@@ -437,6 +522,18 @@ bool AudioMixer::stalled() {
     return s.stalled;
 }
 
+void AudioMixer::SetSuspended(bool suspended) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.suspended = suspended;
+}
+
+bool AudioMixer::suspended() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.suspended;
+}
+
 void AudioMixer::Reset() {
     State& s = S();
     std::array<std::shared_ptr<AudioClip>, kMaxVoices> released;
@@ -449,6 +546,7 @@ void AudioMixer::Reset() {
     s.rate = kDefaultSampleRate;
     s.publishedRate.store(kDefaultSampleRate);
     s.stalled = false;
+    s.suspended = false;
     s.master = 1;
     s.listenerPaused = false;
     s.simulatedCarry = 0;

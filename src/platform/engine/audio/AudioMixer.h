@@ -89,6 +89,10 @@ public:
     /// A stalled output stops the audio clock and every voice until it runs again.
     static void SetStalled(bool stalled);
     static bool stalled();
+    /// The app is in the background: the output is silent and the clock and every voice hold, as
+    /// in a stall, until it comes back. Kept apart from SetStalled, which a test may hold meanwhile.
+    static void SetSuspended(bool suspended);
+    static bool suspended();
 
     /// Stops every voice, sets the clock to 0 at 48000 Hz and runs again (tests, a fresh run).
     static void Reset();

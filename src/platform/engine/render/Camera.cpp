@@ -1,5 +1,7 @@
 #include "platform/engine/render/Camera.h"
 
+#include <vector>
+
 #include "platform/engine/Codecs.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
@@ -16,18 +18,41 @@ ENGINE_REGISTER(Camera) {
         .field("rect", &Camera::rect, "normalised viewport x,y,w,h, default 0,0,1,1");
 }
 
+namespace {
+// Active and enabled cameras: the only candidates for the main camera. A tag can change at any
+// time, so it is read on each call; the list changes only with activation.
+std::vector<Camera*>& Live() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+} // namespace
+
+Camera::~Camera() { std::erase(Live(), this); }
+
+void Camera::OnActiveAndEnabledChanged(bool now) {
+    auto& live = Live();
+    std::erase(live, this);
+    if (now) live.push_back(this);
+}
+
 Camera* Camera::main() {
+    // The first one in scene order, as a walk of the scene would find it; on an object with two
+    // cameras, the first of its components.
     Camera* found = nullptr;
-    World::Get().ForEachObject(
-        [&](GameObject& g) {
-            if (found || g.tag != "MainCamera") return;
-            for (const auto& c : g.components())
-                if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->isActiveAndEnabled()) {
-                    found = cam;
-                    return;
+    for (Camera* cam : Live()) {
+        if (cam->gameObject().tag != "MainCamera") continue;
+        if (!found) {
+            found = cam;
+        } else if (&cam->gameObject() == &found->gameObject()) {
+            for (const auto& c : cam->gameObject().components())
+                if (c.get() == cam || c.get() == found) {
+                    found = static_cast<Camera*>(c.get());
+                    break;
                 }
-        },
-        false);
+        } else if (World::Get().WalksBefore(cam->gameObject(), found->gameObject())) {
+            found = cam;
+        }
+    }
     return found;
 }
 

@@ -21,11 +21,16 @@ public:
     float farClipPlane = 1000;   // metres
     float depth = 0;             // higher draws later (on top)
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+    /// Degrees the picture is turned by (a hit's shake); rendering only: aim and rays ignore it.
+    Vector3 viewShake;
     bool clearDepthOnly = false;  // overlay cameras (the final-kill bullet view) keep the picture below
     Vector4 rect{0, 0, 1, 1};     // viewport in normalised screen coordinates
 
-    /// The main camera, or null.
+    /// The main camera, or null. Looked for among the active, enabled cameras only, which keep a list.
     static Camera* main();
+
+    ~Camera() override;
+    void OnActiveAndEnabledChanged(bool now) override;
 
     float aspect() const;
     Matrix4x4 projectionMatrix() const;

@@ -124,6 +124,10 @@ std::shared_ptr<Material> Material::Instantiate() const {
 
 void Material::ClearCache() { Cache().clear(); }
 
+int Material::ReleaseUnused() {
+    return static_cast<int>(std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; }));
+}
+
 void Material::SetColor(std::string_view property, Color c) {
     if (property == "_Color") {
         color = c;

@@ -37,6 +37,8 @@ public:
     std::shared_ptr<Material> Instantiate() const;
     /// Forgets loaded files (tests; materials still held stay valid).
     static void ClearCache();
+    /// Forgets the loaded materials that nothing else holds (a low-memory warning); returns how many.
+    static int ReleaseUnused();
 
     /// "_Color" is `color`; any other name is a colour property of its own.
     void SetColor(std::string_view property, Color c);

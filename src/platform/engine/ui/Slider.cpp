@@ -4,6 +4,8 @@
 
 namespace engine {
 
+ENGINE_ENUM(SliderDirection, "LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom")
+
 ENGINE_REGISTER(Slider) {
     // Bounds before the value, so a value read from data is clamped against the file's bounds.
     c.property<float>(
@@ -18,7 +20,9 @@ ENGINE_REGISTER(Slider) {
         .property<float>(
             "value", [](const Slider& s) { return s.value(); }, [](Slider& s, const float& v) { s.SetValue(v); },
             "0; set as a drag would (clamped, fires onValueChanged)")
-        .field("onValueChanged", &Slider::onValueChanged, "bindings; get the new value");
+        .field("onValueChanged", &Slider::onValueChanged, "bindings; get the new value")
+        .field("direction", &Slider::direction, "LeftToRight; which way the value grows (BottomToTop, TopToBottom, ...)")
+        .field("wheelStep", &Slider::wheelStep, "0; share of the range a wheel notch moves, anywhere on screen");
 }
 
 float Slider::Clamped(float v) const {

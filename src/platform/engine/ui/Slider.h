@@ -6,10 +6,29 @@
 
 namespace engine {
 
+/// Which way the value grows along the slider's rectangle.
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
 class Slider : public Selectable {
     ENGINE_COMPONENT(Slider, Selectable)
 public:
     Event onValueChanged;  // passes the new value as a float
+    SliderDirection direction = SliderDirection::LeftToRight;
+    /// Share of the range one mouse-wheel notch moves the value, wherever the pointer is, while
+    /// the slider is active (negative: a notch up lowers it); 0 ignores the wheel.
+    float wheelStep = 0;
+
+    bool vertical() const { return direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom; }
+    /// Where along the direction a point at fraction (u, v) of the rectangle lies, 0..1.
+    float AlongDirection(float u, float v) const {
+        switch (direction) {
+            case SliderDirection::LeftToRight: return u;
+            case SliderDirection::RightToLeft: return 1 - u;
+            case SliderDirection::BottomToTop: return v;
+            case SliderDirection::TopToBottom: return 1 - v;
+        }
+        return u;
+    }
 
     /// Always within the bounds (and whole with wholeNumbers).
     float value() const { return value_; }
