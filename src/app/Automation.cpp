@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -110,6 +111,7 @@ public:
             std::istringstream in(scriptText);
             for (std::string line; std::getline(in, line);) lines.push_back(Trim(line));
         }
+        lines = Expand(lines, options_.scriptDir, 0);
         ResetEngine();
         engine::Assets::ClearSceneFolders();
         for (auto& dir : options_.sceneFolders) engine::Assets::AddSceneFolder(dir);
@@ -158,6 +160,39 @@ private:
         game::Constants::ResetToInitialValues();
         game::LocalizationGeneric::selectedLanguage = "English";
         backend::UiPointer::Reset();
+    }
+
+    // `include FILE` lines are replaced by that file's lines (relative to the including file's
+    // folder), so a long run can be put together from the scripts of its parts.
+    std::vector<std::string> Expand(const std::vector<std::string>& lines, const fs::path& dir, int depth) {
+        constexpr int kMaxDepth = 16;
+        std::vector<std::string> out;
+        for (const std::string& line : lines) {
+            Words w;
+            std::string err;
+            if (line.empty() || line.front() == '#' || !SplitWords(line, w, err) || w.empty() || w[0] != "include") {
+                out.push_back(line);
+                continue;
+            }
+            if (w.size() != 2) {
+                Error(line, "include takes one file");
+                continue;
+            }
+            if (depth >= kMaxDepth) {
+                Error(line, "includes nest deeper than " + std::to_string(kMaxDepth) + " (does a file include itself?)");
+                continue;
+            }
+            const fs::path file = fs::path(w[1]).is_absolute() ? fs::path(w[1]) : dir / w[1];
+            std::ifstream in(file);
+            if (!in) {
+                Error(line, "cannot read " + file.string());
+                continue;
+            }
+            std::vector<std::string> inner;
+            for (std::string l; std::getline(in, l);) inner.push_back(Trim(l));
+            for (std::string& l : Expand(inner, file.parent_path(), depth + 1)) out.push_back(std::move(l));
+        }
+        return out;
     }
 
     static bool IsRelaunch(const std::string& line) {

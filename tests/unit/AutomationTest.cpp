@@ -222,6 +222,26 @@ TEST(Automation, ScenesDirectiveAddsAFolderRelativeToTheScript) {
                                                  "ok expect object.Only.active == true", "2 passed, 0 failed"}));
 }
 
+TEST(Automation, IncludeRunsAnotherFilesLinesInPlaceRelativeToTheIncludingFile) {
+    const testdata::TestDataDir dir("automation-include");
+    fs::create_directories(dir.path() / "scripts/parts");
+    dir.Write("scripts/parts/outer.part", "expect timeScale == 1\ninclude inner.part\n");
+    dir.Write("scripts/parts/inner.part", "# a comment\nset timeScale 2\n");
+    dir.Write("scripts/parts/self.part", "include self.part\n");
+    app::RunOptions options;
+    options.scriptDir = dir.path() / "scripts";
+    ScriptRun r = RunText("include parts/outer.part\nexpect timeScale == 2\ninclude parts/missing.part\n"
+                          "include parts/self.part\ninclude a b\n",
+                          options);
+    ASSERT_EQ(r.lines.size(), 6u) << r.text;
+    EXPECT_TRUE(r.lines[0].starts_with("error include parts/missing.part: cannot read ")) << r.lines[0];
+    EXPECT_TRUE(r.lines[1].starts_with("error include self.part: includes nest deeper than 16")) << r.lines[1];
+    EXPECT_EQ(r.lines[2], "error include a b: include takes one file");
+    EXPECT_EQ(r.lines[3], "ok expect timeScale == 1");
+    EXPECT_EQ(r.lines[4], "ok expect timeScale == 2");
+    EXPECT_EQ(r.lines[5], "2 passed, 3 failed");
+}
+
 TEST(Automation, QuitEndsTheScriptCountingWhatRan) {
     ScriptRun r = RunText("expect scene == Untitled\nquit\nbogus\n");
     EXPECT_EQ(r.lines, (std::vector<std::string>{"ok expect scene == Untitled", "1 passed, 0 failed"}));
