@@ -323,18 +323,22 @@ TEST_F(Frontend, AWeaponIndexFromTheOtherPanelIsNotReadPastTheList) {
 }
 
 TEST_F(Frontend, TheShopsOwnPlayLoadsTheSceneOfTheConfiguration) {
-    Open("MainMenu");
-    auto* shop = On<game::RifleSelectionMode>("Canvas/RifleSelection");
-    ASSERT_NE(shop, nullptr);
-    const std::pair<int, const char*> cases[] = {{9, "'GamePlayDesert'"}, {10, "'GamePlayMilitary'"}};
+    const std::pair<int, const char*> cases[] = {{9, "GamePlayDesert"}, {10, "GamePlayMilitary"}};
     for (auto [configuration, scene] : cases) {
+        Open("MainMenu");
+        auto* shop = On<game::RifleSelectionMode>("Canvas/RifleSelection");
+        ASSERT_NE(shop, nullptr);
         errors_.clear();
         Constants::modeSelected = "Desert";
         Constants::levelSelected = configuration;
         shop->Play();
-        Frames(3);
-        EXPECT_EQ(ErrorsContaining(scene), 1) << configuration;
+        Run(2.5);
+        EXPECT_EQ(engine::SceneManager::activeSceneName(), scene) << configuration;
+        EXPECT_TRUE(errors_.empty()) << configuration << ": " << (errors_.empty() ? "" : errors_.front());
     }
+    Open("MainMenu");
+    auto* shop = On<game::RifleSelectionMode>("Canvas/RifleSelection");
+    ASSERT_NE(shop, nullptr);
     errors_.clear();
     Constants::modeSelected = "Zombie";
     shop->Play();
@@ -344,6 +348,8 @@ TEST_F(Frontend, TheShopsOwnPlayLoadsTheSceneOfTheConfiguration) {
 }
 
 TEST_F(Frontend, ALoadThatFailsIsOneErrorAndTheMenuComesBack) {
+    // A Desert scene file that does not read, found before the real one.
+    engine::Assets::AddSceneFolder(kSourceDir / "tests/fixtures/frontend/broken");
     PlayerPrefs::SetInt(PrefKeys::lastLevelUnlock, 1);
     PlayerPrefs::SetInt(PrefKeys::DesertlastLevelUnlock, 1);
     PlayerPrefs::SetInt(PrefKeys::ZombielastLevelUnlock, 1);

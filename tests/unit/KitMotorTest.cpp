@@ -134,6 +134,21 @@ TEST_F(KitMotor, ClimbsAStepBelowTheStepOffsetAndIsBlockedByAHigherLedge) {
     }
 }
 
+TEST_F(KitMotor, ABodyLyingInTheWayDoesNotCloseIt) {
+    // The 0.6 m ledge stops the player (above); on the ragdolls' layer, as a dead soldier's chest
+    // lying in a doorway is, the player walks through it on the level.
+    GameObject* ledge = GameObject::Find("Ledge");
+    ASSERT_NE(ledge, nullptr);
+    ledge->layer = 9;
+    PlaceAt({15, 1.05f, 0});
+    Settle();
+    const Vector3 start = Pos();
+    Walk(0, 1, 45);
+    Settle();
+    EXPECT_GT(Pos().z, 2.5f);
+    EXPECT_NEAR(Pos().y, start.y, 0.04f);
+}
+
 TEST_F(KitMotor, WalksUpATerrainHeightfield) {
     PlaceAt({30, 1.5f, -4});
     Settle();

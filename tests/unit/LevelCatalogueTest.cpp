@@ -326,6 +326,15 @@ TEST(Catalogue, TheGeneratorsCopyMatchesTheGame) {
             EXPECT_EQ(screen[static_cast<size_t>(i)], *total) << i;
         }
     }
+    // The Desert configurations without a catalogue level (0, 1) are linted against these.
+    const auto& desertScreen = doc.at("desertScreenTotals");
+    for (int i = 0; i < 12; ++i) {
+        const std::optional<int> total = DesertScreenTotal(i);
+        ASSERT_EQ(total.has_value(), static_cast<size_t>(i) < desertScreen.size()) << i;
+        if (total) {
+            EXPECT_EQ(desertScreen[static_cast<size_t>(i)], *total) << i;
+        }
+    }
 }
 
 } // namespace

@@ -13,7 +13,8 @@ optionally, "night": true. Each level is <configuration>.json:
                "heights": [[...], ...]}],      flat at "height", or an n x n height grid (rows along z, metres above it)
    "blocks": [{"name": "Barracks", "position": [x, y, z], "size": [w, h, d], "yaw": 0, "material": "concrete"}],
    "lamps": [{"name": "Lamp0", "position": [x, y, z], "yaw": 0}],   street lamps (night_env.py), light hung toward +z
-   "fires": [{"name": "Fire0", "position": [x, y, z]}]              burning drums
+   "fires": [{"name": "Fire0", "position": [x, y, z]}],             burning drums
+   "pieces": [{"kind": "Tent", "position": [x, y, z], "yaw": 0}]   scenery by kind (desert_env.py)
  },                                            blocks stand on "position" (the middle of their base)
  "patrols": {"Yard": [[x, y, z], ...]},
  "coverGroups": [{"name": "Gate", "active": true, "coverPoints": [[x, y, z], ...],
@@ -45,19 +46,25 @@ scene at once: levels that share a scene keep to their own part of it.
 - props: "Car" (counts at its first hit), "Helicopter" (counts when it explodes), "Barrel".
 - pickups: "Ammo" (rounds for the weapon in hand, or "weaponNumber") or "Health".
 
+scene.json may also give "look": "desert" (the desert's sky, sun and fog, desert_env.py), "panelRifles":
+true (the player carries the rifle panel's four rifles, mission_rifles.py) and "navigation": {"center":
+[x, y, z], "size": [w, h, d]}: the navigation mesh is then baked in that box about the player's start
+point of the level being played, so that only that level is baked; every point of a level must lie
+in its box.
+
 Loading checks the shapes of values; lint.py checks the rules.
 """
 import json
 import os
 
-SCENE_KEYS = {"mode": str, "night": bool, "comment": str}
+SCENE_KEYS = {"mode": str, "night": bool, "comment": str, "look": str, "panelRifles": bool, "navigation": dict}
 
 POINT = "point"      # [x, y, z]
 PAIR = "pair"        # [a, b]
 NUMBER = "number"
 LIST_OF_POINTS = "points"
 
-ENVIRONMENT_KEYS = ("ground", "blocks", "lamps", "fires")
+ENVIRONMENT_KEYS = ("ground", "blocks", "pieces", "lamps", "fires")
 
 # key -> (kind, required)
 LEVEL_SCHEMA = {
@@ -72,6 +79,8 @@ ITEM_SCHEMAS = {
                "material": (str, False), "heights": ("grid", False)},
     "blocks": {"name": (str, False), "position": (POINT, True), "size": (POINT, True), "yaw": (NUMBER, False),
                "material": (str, False)},
+    "pieces": {"kind": (str, True), "name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False),
+               "size": (POINT, False), "material": (str, False)},
     "lamps": {"name": (str, False), "position": (POINT, True), "yaw": (NUMBER, False)},
     "fires": {"name": (str, False), "position": (POINT, True)},
     "coverGroups": {"name": (str, True), "active": (bool, False), "coverPoints": (LIST_OF_POINTS, False),

@@ -15,11 +15,17 @@ inactive, ...".
   on a ground tile or a block's top within the walkable climb, where the slope is at most 45
   degrees, with room to stand under any block. (A height and slope rule: the scene's navigation
   mesh is the kit's.)
+- Pieces of scenery are of a known kind (desert_env.py); where the scene bakes its navigation mesh
+  about the start point ("navigation" in scene.json), every point of the level lies in that box.
+- Desert configurations 0 and 1 have no level in the catalogue, yet a stale selection reaches them:
+  the handler then writes no total, and the level screen's (6 and 10) stands, so their sources add
+  up to that.
 """
 import json
 import math
 import os
 
+from .desert_env import OBJECTIVE_PROP_KINDS, PROP_PREFABS, environment_blocks, lint_pieces
 from .levels import label
 from .vocabulary import (DOOR_ROLES, ENEMY_KINDS, ENEMY_LAYER, OBJECTIVE_PROPS, OPENS, PICKUP_KINDS, PROP_KINDS,
                          VOLUME_KINDS, VOLUME_TAGS, suggest)
@@ -33,6 +39,9 @@ HEADROOM = 1.8         # m of free height a character needs
 DOOR_PREFABS = {"fence": "Fence", "enterDoor": "Door", "subDoor": "Door", "toll1": "TollGate", "toll2": "TollGate",
                 "toll3": "TollGate"}
 DOOR_PREFAB_NAMES = ("Door", "Gate", "Fence", "TollGate")
+FIRST_DESERT_LEVEL = 2  # configurations below it have no catalogue level
+OBJECTIVE_KINDS = OBJECTIVE_PROPS + OBJECTIVE_PROP_KINDS
+ALL_PROP_KINDS = PROP_KINDS + tuple(PROP_PREFABS)
 
 
 def load_catalogue(path=CATALOGUE):
@@ -46,6 +55,9 @@ def level_total(catalogue, mode, configuration):
         for row in catalogue["desert"]:
             if row["configuration"] == configuration:
                 return row["total"], row["objective"]
+        screen = catalogue.get("desertScreenTotals", [])
+        if 0 <= configuration < FIRST_DESERT_LEVEL and configuration < len(screen):
+            return screen[configuration], None
         return None, None
     for row in catalogue["zombie"]:
         if row["index"] == configuration:
@@ -62,7 +74,7 @@ class Ground:
 
     def __init__(self, environment):
         self.tiles = environment.get("ground", [])
-        self.blocks = environment.get("blocks", [])
+        self.blocks = environment_blocks(environment)
 
     @staticmethod
     def tile_height(tile, x, z):
@@ -147,8 +159,11 @@ def lint_scene(scene, catalogue):
                          "mode: expected \"Desert\" or \"Zombie\", got %s" % json.dumps(mode)))
         return problems
     doors_by_role = {}
+    box = scene.settings.get("navigation")
     for level in scene.levels:
         problems.extend((level.path, p) for p in lint_level(level, mode, catalogue, scene.name))
+        if box is not None:
+            problems.extend((level.path, p) for p in lint_navigation_box(level, box))
         for i, door in enumerate(level.get("doors", [])):
             doors_by_role.setdefault(door["role"], []).append((level.path, label("doors", i, door)))
     for role, where in sorted(doors_by_role.items()):
@@ -177,7 +192,10 @@ def lint_level(level, mode, catalogue, scene_name):
     total, _ = level_total(catalogue, mode, c)
     if mode == "Desert":
         row = next((r for r in catalogue["desert"] if r["configuration"] == c), None)
-        if row is None:
+        if row is None and 0 <= c < FIRST_DESERT_LEVEL:
+            if scene_name == "GamePlayMilitary":
+                out.append("configuration: %d is built by GamePlayDesert, not by GamePlayMilitary" % c)
+        elif row is None:
             out.append("configuration: %d is no Desert level (the Desert levels build 2 to 19)" % c)
         elif scene_name in ("GamePlayDesert", "GamePlayMilitary") and row["scene"] != scene_name:
             out.append("configuration: %d is a level of %s, not of %s" % (c, row["scene"], scene_name))
@@ -186,7 +204,7 @@ def lint_level(level, mode, catalogue, scene_name):
     enemies = [(g, i, e) for g in groups for i, e in enumerate(g.get("enemies", []))]
     prisoners = data.get("prisoners", [])
     props = data.get("props", [])
-    objective_props = [p for p in props if p["kind"] in OBJECTIVE_PROPS]
+    objective_props = [p for p in props if p["kind"] in OBJECTIVE_KINDS]
     if total is not None:
         sources = len(enemies) + len(prisoners) + len(objective_props)
         if sources != total:
@@ -237,9 +255,9 @@ def lint_level(level, mode, catalogue, scene_name):
         if "prefab" in d and d["prefab"] not in DOOR_PREFAB_NAMES:
             out.append("%s: prefab \"%s\" is no door (%s)" % (where, d["prefab"], ", ".join(DOOR_PREFAB_NAMES)))
     for i, p in enumerate(props):
-        if p["kind"] not in PROP_KINDS:
-            out.append("%s: kind \"%s\" is no prop (%s)%s" % (label("props", i, p), p["kind"], ", ".join(PROP_KINDS),
-                                                             _did_you_mean(p["kind"], PROP_KINDS)))
+        if p["kind"] not in ALL_PROP_KINDS:
+            out.append("%s: kind \"%s\" is no prop (%s)%s" % (label("props", i, p), p["kind"], ", ".join(ALL_PROP_KINDS),
+                                                             _did_you_mean(p["kind"], ALL_PROP_KINDS)))
     for i, p in enumerate(data.get("pickups", [])):
         if p["kind"] not in PICKUP_KINDS:
             out.append("%s: kind \"%s\" is no pick-up (%s)%s" % (label("pickups", i, p), p["kind"],
@@ -251,6 +269,7 @@ def lint_level(level, mode, catalogue, scene_name):
         if len(p["escape"]) < 2:
             out.append("%s: an escape path needs two points or more" % where)
 
+    out.extend(lint_pieces(data.get("environment", {})))
     ground = Ground(data.get("environment", {}))
     for item, point in walk_points(data):
         why = ground.problem(point)
@@ -263,6 +282,26 @@ def lint_level(level, mode, catalogue, scene_name):
             if why:
                 out.append("%s: point %s %s" % (label("environment: " + key, i, item),
                                                 json.dumps([round(x, 3) for x in item["position"]]), why))
+    return out
+
+
+def lint_navigation_box(level, box):
+    """Points of the level outside the navigation box about its start point."""
+    out = []
+    centre, size = box.get("center", [0, 0, 0]), box.get("size", [0, 0, 0])
+    sx, sy, sz = level.data["start"]["position"]
+    lo = [sx + centre[0] - size[0] / 2, sy + centre[1] - size[1] / 2, sz + centre[2] - size[2] / 2]
+    hi = [lo[0] + size[0], lo[1] + size[1], lo[2] + size[2]]
+    points = list(walk_points(level.data))
+    for i, v in enumerate(level.get("volumes", [])):
+        points.append((label("volumes", i, v), v["position"]))
+    for i, p in enumerate(level.get("props", [])):
+        points.append((label("props", i, p), p["position"]))
+    for item, p in points:
+        if not all(lo[k] <= p[k] <= hi[k] for k in range(3)):
+            out.append("%s: point %s is outside the navigation box about the start point (%s to %s)" % (
+                item, json.dumps([round(x, 3) for x in p]), json.dumps([round(x, 1) for x in lo]),
+                json.dumps([round(x, 1) for x in hi])))
     return out
 
 

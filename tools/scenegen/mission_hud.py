@@ -4,6 +4,15 @@ button and the tutorial panel."""
 from .builders import *  # noqa: F401,F403
 from .hud import canvas
 
+WHITE = [1, 1, 1, 1]
+
+
+def light_text(value, size):
+    """A caption in white, readable on the panels' dark backing."""
+    t = text(value, size)
+    t["color"] = WHITE
+    return t
+
 HACK_PANEL = "Canvas/HUD/HackProgress"
 HACK_SLIDER = HACK_PANEL + "/Bar"
 HINT_PANEL = "Canvas/HUD/HintPanel"
@@ -16,19 +25,19 @@ TUTORIAL_PANEL = "Canvas/HUD/TutorialPanel"
 def mission_panels(handler):
     return [
         ui("HackProgress", (0, -150), (520, 90), image((0, 0, 0, 0.6)), children=[
-            ui("Label", (0, 22), (500, 36), text("HACKING...", 26)),
+            ui("Label", (0, 22), (500, 36), light_text("HACKING...", 26)),
             ui("Bar", (0, -18), (480, 22), comp("Slider", minValue=0, maxValue=1, value=0, interactable=False)),
         ], active=False),
         ui("HintPanel", (0, 60), (700, 70), image((0, 0, 0, 0.6)), children=[
-            ui("HintText", (0, 0), (680, 60), text("", 28)),
+            ui("HintText", (0, 0), (680, 60), light_text("", 28)),
         ], active=False),
         ui("ObjectivePanel", (0, 0), (760, 360), image((0, 0, 0, 0.85)), children=[
-            ui("Title", (0, 130), (700, 60), text("OBJECTIVE", 38)),
-            ui("ObjectiveText", (0, 30), (700, 140), text("", 30)),
+            ui("Title", (0, 130), (700, 60), light_text("OBJECTIVE", 38)),
+            ui("ObjectiveText", (0, 30), (700, 140), light_text("", 30)),
             action_button("Ok", "Ok", (0, -120), bind(handler, handler, "OnObjectiveOkButtonClick")),
         ], active=False),
         ui("TutorialPanel", (0, -250), (900, 80), image((0, 0, 0, 0.6)), children=[
-            ui("Text", (0, 0), (880, 70), text("Drag to look, raise the scope and shoot. Walk with the stick.", 26)),
+            ui("Text", (0, 0), (880, 70), light_text("Drag to look, raise the scope and shoot. Walk with the stick.", 26)),
         ], active=False),
     ]
 

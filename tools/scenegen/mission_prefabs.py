@@ -4,6 +4,7 @@ doors and gates, loose items and the explosion effect. The materials they use ar
 import copy
 
 from .builders import *  # noqa: F401,F403
+from .mission_rifles import give_panel_rifles
 from .night_env import night_materials
 from .prefabs import player_prefab
 from .vocabulary import EFFECT_LAYER, ENEMY_LAYER, PLAYER_TRIGGER_LAYER, RAGDOLL_LAYER, VOLUME_LAYER
@@ -65,10 +66,13 @@ def mission_trigger():
     ], tag="Player", layer=PLAYER_TRIGGER_LAYER)
 
 
-def mission_player_prefab(night=False):
+def mission_player_prefab(night=False, panel_rifles=False):
     """The player of the mission scenes: the Mountain rig with a mission trigger, shots that pass
-    through the volumes, and explosions from the pool. At night it carries a torch."""
+    through the volumes, and explosions from the pool. At night it carries a torch. With
+    panel_rifles its weapons are the rifle panel's four (mission_rifles.py)."""
     p = copy.deepcopy(player_prefab())
+    if panel_rifles:
+        give_panel_rifles(p)
     for c in p["components"]:
         if c["type"] == "ImpactEffects":
             c["explosionPoolIndex"] = POOL_EXPLOSION
@@ -276,6 +280,7 @@ def mission_prefabs():
     out = {
         "FPS Player Mission": mission_player_prefab(),
         "FPS Player Night": mission_player_prefab(night=True),
+        "FPS Player Desert": mission_player_prefab(panel_rifles=True),
         "NpcSoldier": npc_prefab("Soldier"),
         "NpcZombie": npc_prefab("Zombie"),
         "NpcBomber": npc_prefab("Bomber"),

@@ -9,6 +9,7 @@ the catalogue (Level1_2_Env, ...), which the handler switches on.
 The scene lists its set-up components after the rest on purpose: the handlers' start order holds
 whatever order the objects are in."""
 from .builders import *  # noqa: F401,F403
+from .desert_env import PROP_PREFABS, desert_look, piece_objects
 from .hud import scene_ui_manager
 from .lint import DOOR_PREFABS, level_total
 from .mission_hud import (HACK_PANEL, HACK_SLIDER, HINT_PANEL, HINT_TEXT, OBJECTIVE_PANEL, OBJECTIVE_TEXT,
@@ -22,6 +23,7 @@ DOOR_NAMES = {"fence": "Fence", "enterDoor": "EnterDoor", "subDoor": "SubDoor", 
               "toll3": "Toll3"}
 PREFAB_OF = {"Soldier": "NpcSoldier", "Zombie": "NpcZombie", "Bomber": "NpcBomber", "Car": "Car",
              "Helicopter": "Helicopter", "Barrel": "Barrel", "Ammo": "AmmoPickup", "Health": "HealthPickup"}
+PREFAB_OF.update(PROP_PREFABS)
 
 
 def prefab(name, instance_name, position, yaw=0, **extra):
@@ -62,7 +64,7 @@ def ground_objects(environment):
         w, h, d = b["size"]
         out.append(obj(b.get("name", "Block%d" % i), [comp("BoxCollider"), mesh("Cube", b.get("material", "concrete"))],
                        position=(x, y + h / 2, z), rotation=yawed(b.get("yaw", 0)), scale=(w, h, d)))
-    return out
+    return out + piece_objects(environment)
 
 
 def enemy_group(c, data):
@@ -200,8 +202,11 @@ def build_mission_scene(scene, catalogue):
     def by_config(path_of):
         return [path_of(c) if c in configs else "" for c in range(top + 1)]
 
+    look_name = scene.settings.get("look")
     if night:
         sky_and_light = night_look()
+    elif look_name == "desert":
+        sky_and_light = desert_look()
     else:
         sky_and_light = [obj("Look", [comp("SceneRenderSettings", skybox="materials/day_sky.json",
                                            ambientLight=[0.5, 0.48, 0.45, 1], fog=True, fogColor=[0.85, 0.8, 0.7, 1],
@@ -231,10 +236,14 @@ def build_mission_scene(scene, catalogue):
             handler_fields[env] = ("Environment/" + env) if env in environments else ""
 
     ui = scene_ui_manager()
+    if scene.settings.get("panelRifles"):
+        ui["sniperParts"] = []  # the Mountain rifle's skin parts; these rifles keep their own look
     if not desert:
         ui["nightSkybox"] = "materials/night_sky.json"
     first = scene.levels[0].data["start"]["position"]
-    player = {"prefab": "prefabs/%s.json" % ("FPS Player Night" if night else "FPS Player Mission"), "name": PLAYER,
+    player_prefab = ("FPS Player Night" if night else
+                     "FPS Player Desert" if scene.settings.get("panelRifles") else "FPS Player Mission")
+    player = {"prefab": "prefabs/%s.json" % player_prefab, "name": PLAYER,
               "position": r3((first[0], first[1] + CAPSULE_HALF, first[2])),
               "components": [comp("PlayerCharacter", zoomImage="Canvas/HUD/ZoomImage")],
               "overrides": {
@@ -244,6 +253,14 @@ def build_mission_scene(scene, catalogue):
                                                 fence=door_path(scene, "fence"), enterDoor=door_path(scene, "enterDoor"),
                                                 subDoor=door_path(scene, "subDoor"))]},
               }}
+    navigation = navigation_objects() if not switched else []
+    box = scene.settings.get("navigation")
+    if box is not None and navigation:
+        # Under the player, whom the level handler puts on the level's start point before the bake:
+        # the box then holds the level being played and no other.
+        navigation[0]["components"][0].update(center=r3(box.get("center", [0, 0, 0])), size=r3(box["size"]))
+        player["children"] = navigation
+        navigation = []
     objects = [
         {"prefab": "prefabs/AdvertManager.json"},
         {"prefab": "prefabs/InGameAudio.json",
@@ -260,7 +277,7 @@ def build_mission_scene(scene, catalogue):
         obj("Physics", [comp("LayerCollisions", layer=PLAYER_TRIGGER_LAYER, collidesWith=[VOLUME_LAYER]),
                         comp("LayerCollisions", layer=VOLUME_LAYER, collidesWith=[PLAYER_TRIGGER_LAYER])]),
         environment,
-    ] + (navigation_objects() if not switched else []) + [
+    ] + navigation + [
         obj("PlayerStarts", children=starts),
         obj("ObjectiveTarget", position=first),
         obj("Paths", children=paths),

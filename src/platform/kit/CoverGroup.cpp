@@ -10,7 +10,7 @@
 namespace kit {
 
 ENGINE_REGISTER(CoverGroup) {
-    c.startOrder(-30);  // after its cover points, before its members
+    c.startOrder(-30);  // after the mesh is baked (it surveys its cover points), before its members
     c.field("attackSlots", &CoverGroup::attackSlots, "2; members that may shoot at once")
         .field("reloadSlots", &CoverGroup::reloadSlots, "1; members that may reload at once")
         .field("coverPoints", &CoverGroup::coverPoints, "[]; empty: the CoverPoints under this object")

@@ -16,8 +16,6 @@ namespace kit {
 using engine::Vector3;
 
 ENGINE_REGISTER(CoverPoint) {
-    // After the mesh is baked (-50), before the cover groups (-30) and the brains (0).
-    c.startOrder(-40);
     c.field("probe", &CoverPoint::probe, "1.5; m looked out for cover in each direction")
         .field("usable", &CoverPoint::usable, "false; run-time state: on the mesh")
         .field("meshPosition", &CoverPoint::meshPosition, "0,0,0; run-time state")

@@ -1,7 +1,8 @@
 #pragma once
-// A place a soldier can take cover at: a marker object. When the scene starts it is put on the
-// navigation mesh and looks round itself in 16 directions, low (crouched) and high (standing), for
-// what would stop a bullet; the soldiers' cover choice reads those masks.
+// A place a soldier can take cover at: a marker object. When its cover group starts it is put on
+// the navigation mesh and looks round itself in 16 directions, low (crouched) and high (standing),
+// for what would stop a bullet; the soldiers' cover choice reads those masks. Markers of squads that
+// never start (the levels of a scene not being played, off that level's mesh) are left alone.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
@@ -35,11 +36,10 @@ public:
 
     /// Looks again (the scene changed round it).
     void Survey();
-    /// Surveys once, whoever asks first (its cover group may before its own Start).
+    /// Surveys once, when its cover group first asks.
     void EnsureSurveyed() {
         if (!surveyed_) Survey();
     }
-    void Start() override { EnsureSurveyed(); }
 
 private:
     bool surveyed_ = false;

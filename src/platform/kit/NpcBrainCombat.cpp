@@ -89,6 +89,9 @@ void NpcBrain::ActTakeCover() {
     CoverPoint* p = coverPoint.get();
     NavAgent* a = Agent();
     if (!p || !a) return;
+    // Chosen again while still taking cover (the last point was left for better, and this one
+    // won): nothing sent it on its way yet.
+    if (!inCover && !a->hasDestination) MoveTo(p->meshPosition, runSpeed);
     if (a->pathStatus == NavPathStatus::Invalid || a->pathStatus == NavPathStatus::Partial)
         return GiveUpCover("no path to its cover point", &p->gameObject());
     if (!a->Arrived()) return;

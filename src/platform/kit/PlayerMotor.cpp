@@ -32,7 +32,7 @@ ENGINE_REGISTER(PlayerMotor) {
         .field("visibleBody", &PlayerMotor::visibleBody, "null; carries the BodyModel")
         .field("cameraHolder", &PlayerMotor::cameraHolder, "null; raised and lowered with the stance")
         .field("moveBasis", &PlayerMotor::moveBasis, "null: the main camera under the player, else this object")
-        .field("collisionMask", &PlayerMotor::collisionMask, "all layers but 2; what the capsule meets")
+        .field("collisionMask", &PlayerMotor::collisionMask, "all layers but 2 and 9 (ragdolls); what the capsule meets")
         .field("stanceChangeSpeed", &PlayerMotor::stanceChangeSpeed, "10; 1/s")
         .field("airControl", &PlayerMotor::airControl, "5; m/s² of steering in the air")
         .field("capsule", &PlayerMotor::capsule, "null: the CapsuleCollider on this object")

@@ -31,7 +31,9 @@ public:
     engine::Ref<engine::GameObject> visibleBody;  // carries the BodyModel
     engine::Ref<engine::Transform> cameraHolder;  // raised and lowered with the stance; may be null
     engine::Ref<engine::Transform> moveBasis;     // whose yaw steers the move; null: the main camera under the player, else this object
-    int collisionMask = ~(1 << 2);  // layers the capsule stands on and is blocked by (default: all but "Ignore Raycast")
+    // Layers the capsule stands on and is blocked by: all but "Ignore Raycast" (2) and the ragdolls (9), so
+    // that a body left lying in a doorway or a gap between barriers never closes the way.
+    int collisionMask = ~((1 << 2) | (1 << 9));
     float stanceChangeSpeed = 10;   // 1/s, exponential approach of midPos
     float airControl = 5;           // m/s² of steering while airborne
 
