@@ -347,6 +347,7 @@ private:
         std::string why;
         bool ran = false;
         if (cmd == "expect") return Expect(line, w);
+        if (cmd == "wait-until") return WaitUntil(line, w);
         if (cmd == "expect-log" || cmd == "expect-no-log" || cmd == "expect-event" || cmd == "expect-no-event" ||
             cmd == "expect-ads" || cmd == "expect-no-ads")
             return ExpectSeen(line, w);
@@ -786,15 +787,38 @@ private:
 
     void Expect(const std::string& line, const Words& w) {
         if (w.size() != 4) return Error(line, "usage: expect NAME OP VALUE");
-        const std::string& op = w[2];
-        static const char* kOps[] = {"==", "!=", "<", "<=", ">", ">="};
-        if (std::none_of(std::begin(kOps), std::end(kOps), [&](const char* o) { return op == o; }))
-            return Error(line, "unknown comparison '" + op + "' (==, !=, <, <=, >, >=)");
-        std::string actual, why;
-        if (!Read(w[1], actual, why)) return Error(line, why);
-        const std::string& want = w[3];
-        double a, b;
         bool result;
+        std::string actual, why;
+        if (!Compare(w[1], w[2], w[3], result, actual, why)) return Error(line, why);
+        Check(line, result, w[1] + " is " + Quoted(actual));
+    }
+
+    // A player waits for what he sees (a guard showing his head), however long it takes, up to a limit.
+    void WaitUntil(const std::string& line, const Words& w) {
+        double limit;
+        if (w.size() != 5 || !ParseNumber(w[4], limit) || limit < 0)
+            return Error(line, "usage: wait-until NAME OP VALUE SECONDS");
+        const double n = std::ceil(limit / dt_ - 1e-6);
+        if (n > kMaxWaitFrames) return Error(line, "that is more than " + std::to_string(static_cast<long long>(kMaxWaitFrames)) + " frames");
+        bool result;
+        std::string actual, why;
+        for (long long i = 0;; ++i) {
+            if (!Compare(w[1], w[2], w[3], result, actual, why)) return Error(line, why);
+            if (result || i >= static_cast<long long>(n) || !Frame()) break;
+        }
+        Check(line, result, w[1] + " is still " + Quoted(actual) + " after " + w[4] + " s");
+    }
+
+    /// Reads NAME and compares it with want by op; false (with why) when it cannot.
+    bool Compare(const std::string& name, const std::string& op, const std::string& want, bool& result,
+                 std::string& actual, std::string& why) {
+        static const char* kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+        if (std::none_of(std::begin(kOps), std::end(kOps), [&](const char* o) { return op == o; })) {
+            why = "unknown comparison '" + op + "' (==, !=, <, <=, >, >=)";
+            return false;
+        }
+        if (!Read(name, actual, why)) return false;
+        double a, b;
         if (ParseNumber(actual, a) && ParseNumber(want, b)) {
             const bool eq = std::fabs(a - b) <= 1e-4;
             if (op == "==") result = eq;
@@ -806,9 +830,10 @@ private:
         } else if (op == "==" || op == "!=") {
             result = SameText(actual, want) == (op == "==");
         } else {
-            return Error(line, w[1] + " is " + Quoted(actual) + ", which is not a number");
+            why = name + " is " + Quoted(actual) + ", which is not a number";
+            return false;
         }
-        Check(line, result, w[1] + " is " + Quoted(actual));
+        return true;
     }
 
     /// A value by name: the driver's own counts of what it has seen, else the game's values.

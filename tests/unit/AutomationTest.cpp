@@ -242,6 +242,19 @@ TEST(Automation, IncludeRunsAnotherFilesLinesInPlaceRelativeToTheIncludingFile) 
     EXPECT_EQ(r.lines[5], "2 passed, 3 failed");
 }
 
+TEST(Automation, WaitUntilRunsFramesUntilTheCheckHoldsOrItsTimeRunsOut) {
+    ScriptRun r = RunText("wait-until time >= 0.5 2\nexpect time < 0.52\nwait-until time > 100 0.1\n"
+                          "expect time < 0.65\nwait-until time 1 2\nwait-until time ~ 1 2\n");
+    ASSERT_EQ(r.lines.size(), 7u) << r.text;
+    EXPECT_EQ(r.lines[0], "ok wait-until time >= 0.5 2");
+    EXPECT_EQ(r.lines[1], "ok expect time < 0.52");
+    EXPECT_TRUE(r.lines[2].starts_with("FAIL wait-until time > 100 0.1: time is still ")) << r.lines[2];
+    EXPECT_EQ(r.lines[3], "ok expect time < 0.65");
+    EXPECT_EQ(r.lines[4], "error wait-until time 1 2: usage: wait-until NAME OP VALUE SECONDS");
+    EXPECT_EQ(r.lines[5], "error wait-until time ~ 1 2: unknown comparison '~' (==, !=, <, <=, >, >=)");
+    EXPECT_EQ(r.lines[6], "3 passed, 3 failed");
+}
+
 TEST(Automation, QuitEndsTheScriptCountingWhatRan) {
     ScriptRun r = RunText("expect scene == Untitled\nquit\nbogus\n");
     EXPECT_EQ(r.lines, (std::vector<std::string>{"ok expect scene == Untitled", "1 passed, 0 failed"}));
