@@ -207,6 +207,9 @@ void NpcBrain::OnDisable() {
 
 void NpcBrain::Start() {
     started_ = true;
+    // A new scene's player is looked for at once, not when the search of the last scene's is due:
+    // a level then plays the same however it was reached.
+    if (!gTarget.player) gTarget.lookedFrame = Time::frameCount - 30;
     if (!health) health = GetComponent<CharacterHealth>();
     if (!anim) anim = GetComponentInChildren<engine::Animation>(true);
     if (npcId == 0) npcId = PlaceId(gameObject());
