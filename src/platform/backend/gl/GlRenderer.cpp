@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -54,6 +55,9 @@ using engine::Vector3;
 namespace {
 
 int gDrawCalls = 0;  // of the last Draw, for the benchmarks
+bool gPassTiming = false;
+std::vector<GlRenderer::PassTime> gPassTimes;
+std::chrono::steady_clock::time_point gPassStart;
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 // The same face from Debian's fonts-dejavu-core, for an assets folder without fonts (test fixtures).
@@ -825,13 +829,16 @@ struct GlRenderer::Impl {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
+        MarkPass("clear");
 
         const Matrix4x4 view = ViewOf(cam);
         const Matrix4x4 viewProj = cam.projectionMatrix() * view;
         const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
                             &cam == engine::Camera::main();
         if (scoped) DepthMask(vw, vh);
+        MarkPass("scope mask");
         if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj, scoped);
+        MarkPass("sky");
         opaque.clear();
         transparent.clear();
         outlines.clear();
@@ -886,6 +893,7 @@ struct GlRenderer::Impl {
         // Back to front, so what is behind shows through.
         std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
+        MarkPass("queue (cpu)");
         const Light light = SceneLight();
         const Color amb = engine::RenderSettings::ambientLight;
         const Color fog = engine::RenderSettings::fogColor;
@@ -904,6 +912,7 @@ struct GlRenderer::Impl {
             glBindVertexArray(0);
         });
         glViewport(vx, vy, vw, vh);
+        MarkPass("shadow: primitives");
 
         glUseProgram(sceneProgram);
         glUniformMatrix4fv(Loc(sceneProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
@@ -927,7 +936,9 @@ struct GlRenderer::Impl {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         for (const Item& i : opaque) DrawItem(i);
+        MarkPass("terrain and primitives");
         models.Draw(ModelRenderer::Pass::Opaque, lighting, viewProj);
+        MarkPass("models");
         gDrawCalls += models.drawCalls;
         models.drawCalls = 0;
         glEnable(GL_BLEND);
@@ -942,8 +953,10 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glBindVertexArray(0);
+        MarkPass("transparent");
 
         DrawParticlesAndLines(cam, view, viewProj, vh);
+        MarkPass("particles and lines");
 
         // Outlines last and through everything: the see-through view shows marked objects behind walls.
         if (!outlines.empty()) {
@@ -964,6 +977,7 @@ struct GlRenderer::Impl {
         gDrawCalls += models.drawCalls;
         models.drawCalls = 0;
         glDisable(GL_DEPTH_TEST);
+        MarkPass("outlines");
     }
 
     static std::shared_ptr<engine::Material> DefaultMaterial() {
@@ -1395,9 +1409,33 @@ void GlRenderer::Shutdown() {
 }
 
 int GlRenderer::drawCalls() { return gDrawCalls; }
+void GlRenderer::SetPassTiming(bool on) {
+    gPassTiming = on;
+    gPassTimes.clear();
+}
+const std::vector<GlRenderer::PassTime>& GlRenderer::passTimes() { return gPassTimes; }
+
+void MarkPass(const char* name) {
+    if (!gPassTiming) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - gPassStart).count();
+    gPassStart = now;
+    for (auto& p : gPassTimes)
+        if (std::strcmp(p.name, name) == 0) {
+            p.ms += ms;
+            return;
+        }
+    gPassTimes.push_back({name, ms});
+}
 
 void GlRenderer::Draw(int width, int height) {
     gDrawCalls = 0;
+    if (gPassTiming) {
+        glFinish();
+        gPassTimes.clear();
+        gPassStart = std::chrono::steady_clock::now();
+    }
     std::vector<engine::Camera*> cams;
     engine::World::Get().ForEachObject(
         [&](engine::GameObject& g) {
@@ -1416,6 +1454,7 @@ void GlRenderer::Draw(int width, int height) {
     for (engine::Camera* c : cams) impl_->DrawScene(*c, width, height);
     impl_->DropUnseenTerrains();
     impl_->DrawUi(width, height);
+    MarkPass("hud");
 }
 bool GlRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba, std::string& err) {
     GLint maxSize = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
@@ -552,7 +553,9 @@ void ModelRenderer::RenderShadows(const engine::Camera& cam, const SceneLighting
     std::copy(std::begin(planes_), std::end(planes_), cameraPlanes);
     SetPlanes(lightViewProj);
     glDisable(GL_CULL_FACE);
+    MarkPass("shadow clear");
     DrawList(depthProgram_, Pass::Opaque, false);
+    MarkPass("shadow: models");
     DrawFoliage(depthProgram_, true);
     std::copy(std::begin(cameraPlanes), std::end(cameraPlanes), planes_);
     NoInstanceAttributes();
@@ -625,6 +628,7 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
             }
         }
         if (instanceData_.empty()) continue;
+        MarkPass("foliage culling (cpu)");
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                      GL_STREAM_DRAW);
@@ -642,6 +646,8 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
             ++drawCalls;
             NoInstanceAttributes();
         }
+        static std::set<std::string> names;  // the pass names must outlive the frame
+        MarkPass(names.insert((shadowCasters ? "shadow: " : "") + set.model->model->assetPath).first->c_str());
     }
 }
 

@@ -41,6 +41,9 @@ struct SceneLighting {
 /// with its uniforms uShadowMap, uShadowMatrix, uShadows and uShadowTexel.
 extern const char* const kShadowGlsl;
 
+/// Ends the pass `name` of the frame for the benchmarks' pass timing (nothing when it is off).
+void MarkPass(const char* name);
+
 class ModelRenderer {
 public:
     enum class Pass { Opaque, Alpha, Outline };
