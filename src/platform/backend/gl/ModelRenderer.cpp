@@ -35,16 +35,9 @@ float Shadow(highp vec3 world, vec3 normal, float ndotl) {
     highp vec3 c = p.xyz / p.w;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     highp float bias = max(0.0015 * (1.0 - ndotl), 0.0004);
-    highp float d = c.z - bias;
-    highp float t = 1.5 / 1024.0;
-    // One filtered tap (2 x 2 compares); four more only where it lands in a penumbra.
-    float s = texture(uShadowMap, vec3(c.xy, d));
-    if (s <= 0.0 || s >= 1.0) return s;
-    s += texture(uShadowMap, vec3(c.xy + vec2(t, t), d));
-    s += texture(uShadowMap, vec3(c.xy + vec2(-t, t), d));
-    s += texture(uShadowMap, vec3(c.xy + vec2(t, -t), d));
-    s += texture(uShadowMap, vec3(c.xy + vec2(-t, -t), d));
-    return s / 5.0;
+    // One filtered tap: the hardware compares 2 x 2 texels and blends them. More taps soften the
+    // edge a little, but a software rasterizer pays for every tap on every pixel, branch or not.
+    return texture(uShadowMap, vec3(c.xy, c.z - bias));
 }
 )";
 
@@ -399,9 +392,12 @@ bool ModelRenderer::Visible(const Matrix4x4& m, const GpuPrimitive& p) const {
     return true;
 }
 
-void ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float roughness, Pass pass, const Matrix4x4& m,
+bool ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float roughness, Pass pass, const Matrix4x4& m,
                          const std::vector<Matrix4x4>* bones) {
+    // Blended at no opacity, it would shade pixels only to leave them as they were.
+    if (pass != Pass::Opaque && !(c.a > 0)) return false;
     draws_.push_back({&p, texture, c, roughness, pass, bones, m, 0});
+    return true;
 }
 
 bool ModelRenderer::QueueStatic(const engine::MeshRenderer& r, Pass pass) {
@@ -476,8 +472,7 @@ void ModelRenderer::QueueSkinned(engine::SkinnedMeshRenderer& r, Pass pass) {
             const int matIndex = model->meshes[static_cast<size_t>(node.mesh)].primitives[k].material;
             Color c = matIndex >= 0 ? model->materials[static_cast<size_t>(matIndex)].baseColor : Color::white();
             if (k < r.materials.size() && r.materials[k]) c = r.materials[k]->color;
-            Push(prims[k], white_, c, 0.9f, pass, m, bones);
-            if (bones) draws_.back().prim = &SkinBounds(prims[k]);
+            if (Push(prims[k], white_, c, 0.9f, pass, m, bones) && bones) draws_.back().prim = &SkinBounds(prims[k]);
         }
     }
 }

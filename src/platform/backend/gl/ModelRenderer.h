@@ -111,7 +111,7 @@ private:
     };
 
     GpuModel* Load(const std::string& path);
-    void Push(const GpuPrimitive& p, GLuint texture, engine::Color c, float roughness, Pass pass,
+    bool Push(const GpuPrimitive& p, GLuint texture, engine::Color c, float roughness, Pass pass,
               const engine::Matrix4x4& m, const std::vector<engine::Matrix4x4>* bones);
     bool Visible(const engine::Matrix4x4& m, const GpuPrimitive& p) const;
     void SetPlanes(const engine::Matrix4x4& viewProj);
