@@ -176,14 +176,22 @@ layout(location = 3) in vec2 aSplat;  // rock and snow weights
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
+uniform highp vec3 uCamera;
+uniform float uFogDensity;
 out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vSplat;
+out float vFog;  // the share of the ground's own colour left by the fog
+)";
+
+const char* kTerrainVertexBody = R"(
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMat * aNormal;
     vSplat = aSplat;
+    vFog = clamp(exp(-uFogDensity * length(uCamera - world.xyz)), 0.0, 1.0);
+    ShadowCoord(world.xyz, normalize(vNormal));
     gl_Position = uViewProj * world;
 }
 )";
@@ -193,16 +201,15 @@ precision mediump float;
 in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vSplat;
+in float vFog;
 uniform sampler2D uTex;
 uniform sampler2D uRockTex;
 uniform sampler2D uSnowTex;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform highp vec3 uCamera;
 uniform bool uFog;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 outColor;
 )";
 
@@ -216,46 +223,47 @@ void main() {
 #endif
     vec3 n = normalize(vNormal);
     float ndotl = max(dot(n, uToLight), 0.0);
-    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * Shadow(vWorld, n, ndotl);
+    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * ShadowAt();
 #ifdef POINT_LIGHTS
     light += PointLights(n);
 #endif
     vec3 rgb = albedo * light;
-    if (uFog) {
-        float f = exp(-uFogDensity * length(uCamera - vWorld));
-        rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
-    }
+    if (uFog) rgb = mix(uFogColor, rgb, vFog);
     outColor = vec4(rgb, 1.0);
 }
 )";
 
-// A full-screen triangle; each pixel's view ray comes from the inverse view-projection.
+// A full-screen triangle; each pixel's view ray comes from the inverse view-projection. Its near and
+// far points are linear across the screen, so the corners' are interpolated and divided per pixel.
 const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform highp mat4 uInvViewProj;
+out highp vec4 vNear;
+out highp vec4 vFar;
 void main() {
-    vNdc = aPos;
+    vNear = uInvViewProj * vec4(aPos, -1.0, 1.0);
+    vFar = uInvViewProj * vec4(aPos, 1.0, 1.0);
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
-const char* kSkyFragment = R"(#version 300 es
+// STARS: the night's variant; by day the star cells are not worked out at all.
+const char* kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in highp vec4 vNear;
+in highp vec4 vFar;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
-uniform float uStars;  // share of sky cells holding a star, 0 for none
+uniform float uStars;  // share of sky cells holding a star
 out vec4 outColor;
 float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-    vec4 nearP = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farP = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w);
+    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 rgb = mix(uHorizon, uZenith, pow(up, 0.5));
+    vec3 rgb = mix(uHorizon, uZenith, sqrt(up));
     if (dir.y < 0.0) rgb = uHorizon * mix(1.0, 0.7, clamp(-dir.y * 4.0, 0.0, 1.0));
-    if (uStars > 0.0 && dir.y > 0.0) {
+#ifdef STARS
+    if (dir.y > 0.0) {
         vec3 p = dir * 120.0;
         vec3 cell = floor(p);
         if (Hash(cell) < uStars) {
@@ -264,6 +272,7 @@ void main() {
             rgb += vec3(smoothstep(0.25, 0.0, d)) * (0.6 + 0.4 * Hash(cell + 4.0));
         }
     }
+#endif
     outColor = vec4(rgb, 1.0);
 }
 )";
@@ -433,11 +442,12 @@ Color SurfaceColor(const engine::Material& m) {
 
 struct GlRenderer::Impl {
     static constexpr int kFxStride = 10;  // position 3, colour 4, shape 3
-    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, fxProgram = 0, maskProgram = 0;
+    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, starsProgram = 0, fxProgram = 0, maskProgram = 0;
     GLuint terrainPrograms[4] = {};  // splat ground: +1 grass only, +2 with point lights
     GLuint rampTexture = 0;  // white, alpha rising along u: the scope's rim
     // The scope circle of this frame in screen pixels; radius 0 when no scope is up.
     float scopeX = 0, scopeY = 0, scopeR = 0;
+    bool maskIntact = false;  // the last camera drew the scope's mask and nothing has covered it
     std::map<std::string, GpuMesh, std::less<>> meshes;
     GLuint uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0, fxVao = 0, fxVbo = 0;
     GLuint white = 0;
@@ -533,7 +543,9 @@ struct GlRenderer::Impl {
             t = MakeTexture(w, h, GL_RGBA, pixels);
             stbi_image_free(pixels);
             glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            // Bilinear within the nearer mip level: half the reads of trilinear, and the ground's
+            // noisy pictures hide the step between levels.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         }
@@ -915,11 +927,12 @@ struct GlRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
-        glUseProgram(skyProgram);
-        glUniformMatrix4fv(Loc(skyProgram, "uInvViewProj"), 1, GL_FALSE, viewProj.inverse().m);
-        glUniform3f(Loc(skyProgram, "uHorizon"), horizon.r, horizon.g, horizon.b);
-        glUniform3f(Loc(skyProgram, "uZenith"), zenith.r, zenith.g, zenith.b);
-        glUniform1f(Loc(skyProgram, "uStars"), stars);
+        const GLuint program = stars > 0 ? starsProgram : skyProgram;
+        glUseProgram(program);
+        glUniformMatrix4fv(Loc(program, "uInvViewProj"), 1, GL_FALSE, viewProj.inverse().m);
+        glUniform3f(Loc(program, "uHorizon"), horizon.r, horizon.g, horizon.b);
+        glUniform3f(Loc(program, "uZenith"), zenith.r, zenith.g, zenith.b);
+        glUniform1f(Loc(program, "uStars"), stars);
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++gDrawCalls;
@@ -950,7 +963,11 @@ struct GlRenderer::Impl {
         const Matrix4x4 viewProj = cam.projectionMatrix() * view;
         const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
                             &cam == engine::Camera::main();
-        if (scoped) DepthMask(vw, vh);
+        maskIntact = false;  // a later camera draws over the mask
+        if (scoped) {
+            DepthMask(vw, vh);
+            maskIntact = true;
+        }
         MarkPass("scope mask");
         opaque.clear();
         transparent.clear();
@@ -1075,6 +1092,8 @@ struct GlRenderer::Impl {
         glDepthMask(GL_FALSE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         models.Draw(ModelRenderer::Pass::Alpha, lighting, viewProj);
+        gDrawCalls += models.drawCalls;
+        models.drawCalls = 0;
         glUseProgram(sceneProgram);
         for (const Item& i : transparent) {
             glBlendFunc(GL_SRC_ALPHA, i.look.blend == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -1090,6 +1109,7 @@ struct GlRenderer::Impl {
 
         // Outlines last and through everything: the see-through view shows marked objects behind walls.
         if (!outlines.empty()) {
+            maskIntact = false;  // drawn without the depth test, over the mask too
             glUseProgram(sceneProgram);
             glUniform1i(Loc(sceneProgram, "uFog"), 0);
             glDisable(GL_DEPTH_TEST);
@@ -1103,6 +1123,7 @@ struct GlRenderer::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         models.Draw(ModelRenderer::Pass::Outline, lighting, viewProj);
+        if (models.drawCalls > 0) maskIntact = false;
         glDisable(GL_BLEND);
         gDrawCalls += models.drawCalls;
         models.drawCalls = 0;
@@ -1307,7 +1328,10 @@ struct GlRenderer::Impl {
         scope.Circle(screen.x, screen.y, canvasScale, cx, cy, r);
         if (r <= 0) return;
         const float far = screen.x + screen.y;
-        UiRing(cx, cy, r - 0.5f, far, scope.color, 0);
+        // The scene already drew this mask opaque black (DepthMask); blending it again over half the
+        // screen would change no pixel.
+        const bool masked = maskIntact && cx == scopeX && cy == scopeY && r == scopeR && scope.color == Color(0, 0, 0, 1);
+        if (!masked) UiRing(cx, cy, r - 0.5f, far, scope.color, 0);
         UiRing(cx, cy, r * (1 - scope.vignette), r, Color(0, 0, 0, 0.92f), rampTexture);
         const Color ink = scope.reticleColor;
         const float thin = std::max(1.0f, std::round(1.5f * canvasScale)), thick = std::round(5 * canvasScale);
@@ -1474,14 +1498,16 @@ bool GlRenderer::Init(std::string& err) {
         std::string fs = "#version 300 es\n";
         if (grassOnly) fs += "#define GRASS_ONLY\n";
         if (points) fs += "#define POINT_LIGHTS\n";
-        fs += std::string(kTerrainFragmentHead) + (points ? kPointLightsGlsl : "") + kShadowGlsl + kTerrainFragmentBody;
-        r.terrainPrograms[v] = Link(kTerrainVertex, fs, err);
+        fs += std::string(kTerrainFragmentHead) + (points ? kPointLightsGlsl : "") + kShadowFragmentGlsl + kTerrainFragmentBody;
+        r.terrainPrograms[v] = Link((std::string(kTerrainVertex) + kShadowVertexGlsl + kTerrainVertexBody).c_str(), fs, err);
         if (!r.terrainPrograms[v]) return false;
     }
     r.uiProgram = Link(kUiVertex, kUiFragment, err);
     if (!r.uiProgram) return false;
-    r.skyProgram = Link(kSkyVertex, kSkyFragment, err);
+    r.skyProgram = Link(kSkyVertex, std::string("#version 300 es\n") + kSkyFragment, err);
     if (!r.skyProgram) return false;
+    r.starsProgram = Link(kSkyVertex, std::string("#version 300 es\n#define STARS\n") + kSkyFragment, err);
+    if (!r.starsProgram) return false;
     r.fxProgram = Link(kFxVertex, kFxFragment, err);
     if (!r.fxProgram) return false;
     r.maskProgram = Link(kMaskVertex, kMaskFragment, err);
@@ -1586,14 +1612,14 @@ void GlRenderer::Shutdown() {
         if (*vao) glDeleteVertexArrays(1, vao);
     for (GLuint* vbo : {&r.skyVbo, &r.fxVbo})
         if (*vbo) glDeleteBuffers(1, vbo);
-    for (GLuint* p : {&r.skyProgram, &r.fxProgram, &r.maskProgram, &r.terrainPrograms[0], &r.terrainPrograms[1],
+    for (GLuint* p : {&r.skyProgram, &r.starsProgram, &r.fxProgram, &r.maskProgram, &r.terrainPrograms[0], &r.terrainPrograms[1],
                       &r.terrainPrograms[2], &r.terrainPrograms[3]})
         if (*p) glDeleteProgram(*p);
     for (GLuint& p : r.terrainPrograms) p = 0;
     if (r.rampTexture) glDeleteTextures(1, &r.rampTexture);
     r.maskProgram = r.rampTexture = 0;
     r.white = r.uiVao = r.uiVbo = r.sceneProgram = r.uiProgram = 0;
-    r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.fxProgram = 0;
+    r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.starsProgram = r.fxProgram = 0;
 }
 
 int GlRenderer::drawCalls() { return gDrawCalls; }
@@ -1639,6 +1665,7 @@ void GlRenderer::Draw(int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     impl_->FindScope(width, height);
+    impl_->maskIntact = false;
     for (engine::Camera* c : cams) impl_->DrawScene(*c, width, height);
     impl_->DropUnseenTerrains();
     impl_->DrawUi(width, height);

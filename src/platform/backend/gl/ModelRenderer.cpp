@@ -41,13 +41,42 @@ float Shadow(highp vec3 world, vec3 normal, float ndotl) {
 }
 )";
 
+// The same lookup with the map coordinates worked out per vertex: the light's projection is affine,
+// so they interpolate exactly, and each pixel only compares. `ShadowCoord(world, normal)` in the
+// vertex shader writes vShadow; `ShadowAt()` in the fragment shader reads it (1 lit, 0 shadowed).
+const char* const kShadowVertexGlsl = R"(
+uniform highp mat4 uShadowMatrix;
+uniform highp float uShadowTexel;
+uniform mediump vec3 uToLight;
+out highp vec3 vShadow;
+void ShadowCoord(highp vec3 world, vec3 normal) {
+    // Offset toward the lit side: that is the side a pixel is lit on, whichever side the camera sees.
+    float facing = dot(normal, uToLight);
+    vec3 n = facing < 0.0 ? -normal : normal;
+    highp vec4 p = uShadowMatrix * vec4(world + n * uShadowTexel * 1.5, 1.0);
+    vShadow = p.xyz / p.w - vec3(0.0, 0.0, max(0.0015 * (1.0 - abs(facing)), 0.0004));
+}
+)";
+
+const char* const kShadowFragmentGlsl = R"(
+uniform highp sampler2DShadow uShadowMap;
+uniform bool uShadows;
+in highp vec3 vShadow;
+float ShadowAt() {
+    if (!uShadows) return 1.0;
+    highp vec3 c = vShadow;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    return texture(uShadowMap, c);
+}
+)";
+
 namespace {
 
 constexpr int kMaxBones = 48;
 
 // One vertex shader for static (instanced), skinned and depth-only draws. The model matrix is an
 // instance attribute; single draws set it as a constant attribute.
-const char* kVertex = R"(#version 300 es
+const char* kVertexHead = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -62,6 +91,12 @@ out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;  // the share of the surface's own colour left by the fog
+uniform highp vec3 uCamera;
+uniform float uFogDensity;
+)";
+
+const char* kVertexBody = R"(
 mat4 Bone(uint j) {
     int k = int(j) * 3;
     return transpose(mat4(uBones[k], uBones[k + 1], uBones[k + 2], vec4(0.0, 0.0, 0.0, 1.0)));
@@ -80,6 +115,8 @@ void main() {
     vNormal = mat3(aModel) * nrm;
     vUv = aUv;
     vColor = aColor;
+    vFog = clamp(exp(-uFogDensity * length(uCamera - world.xyz)), 0.0, 1.0);
+    ShadowCoord(world.xyz, normalize(vNormal));
     gl_Position = uViewProj * world;
 }
 )";
@@ -90,6 +127,7 @@ in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uToLight;
@@ -98,7 +136,6 @@ uniform vec3 uAmbient;
 uniform highp vec3 uCamera;
 uniform bool uFog;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform float uRoughness;
 uniform bool uUnlit;
 out vec4 outColor;
@@ -113,17 +150,14 @@ void main() {
         vec3 toEye = normalize(uCamera - vWorld);
         if (dot(n, toEye) < 0.0) n = -n;
         float ndotl = max(dot(n, uToLight), 0.0);
-        float lit = Shadow(vWorld, n, ndotl);
+        float lit = ShadowAt();
         // A soft sky term from above and a little sheen on smooth surfaces.
         vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
         vec3 h = normalize(uToLight + toEye);
         float spec = pow(max(dot(n, h), 0.0), mix(64.0, 8.0, uRoughness)) * (1.0 - uRoughness) * 0.5;
         rgb = rgb * (ambient + uLightColor * ndotl * lit) + uLightColor * spec * lit;
     }
-    if (uFog) {
-        float f = exp(-uFogDensity * length(uCamera - vWorld));
-        rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
-    }
+    if (uFog) rgb = mix(uFogColor, rgb, vFog);
     outColor = vec4(rgb, albedo.a);
 }
 )";
@@ -200,9 +234,10 @@ void ModelRenderer::SetModelMatrix(const Matrix4x4& m) {
 }
 
 bool ModelRenderer::Init(std::string& err) {
-    program_ = LinkProgram(kVertex, std::string(kFragmentHead) + kShadowGlsl + kFragmentBody, err);
+    const std::string vertex = std::string(kVertexHead) + kShadowVertexGlsl + kVertexBody;
+    program_ = LinkProgram(vertex, std::string(kFragmentHead) + kShadowFragmentGlsl + kFragmentBody, err);
     if (!program_) return false;
-    depthProgram_ = LinkProgram(kVertex, kDepthFragment, err);
+    depthProgram_ = LinkProgram(vertex, kDepthFragment, err);
     if (!depthProgram_) return false;
     // GLES 3.0 promises 256 vertex uniform vectors; the bones take 144 of them.
     GLint vectors = 0;
@@ -601,6 +636,7 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
     for (const FoliageSet& set : foliage_) {
         if (shadowCasters && !set.castShadows) continue;
         instanceData_.clear();
+        nearFirst_.clear();
         for (const auto& cell : *set.cells) {
             bool inside = true;
             for (const Vector4& pl : planes_)
@@ -619,9 +655,13 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
                         seen = false;
                         break;
                     }
-                if (seen) instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
+                if (seen) nearFirst_.emplace_back(d, &m);
             }
         }
+        // Near to far: the nearer trees hide the farther ones before those are shaded.
+        if (!shadowCasters)
+            std::sort(nearFirst_.begin(), nearFirst_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [d, m] : nearFirst_) instanceData_.insert(instanceData_.end(), m->m, m->m + 16);
         if (instanceData_.empty()) continue;
         MarkPass("foliage culling (cpu)");
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

@@ -40,6 +40,10 @@ struct SceneLighting {
 /// The GLSL that samples the shadow map: `float Shadow(vec3 world, vec3 normal)` (1 lit, 0 shadowed)
 /// with its uniforms uShadowMap, uShadowMatrix, uShadows and uShadowTexel.
 extern const char* const kShadowGlsl;
+/// The same with the map coordinates from the vertex shader: kShadowVertexGlsl's
+/// `void ShadowCoord(vec3 world, vec3 normal)` (with uToLight) feeds kShadowFragmentGlsl's `float ShadowAt()`.
+extern const char* const kShadowVertexGlsl;
+extern const char* const kShadowFragmentGlsl;
 
 /// Ends the pass `name` of the frame for the benchmarks' pass timing (nothing when it is off).
 void MarkPass(const char* name);
@@ -134,6 +138,7 @@ private:
     engine::Vector4 planes_[6];
     std::vector<float> instanceData_, bonesScratch_;
     std::vector<const Item*> sorted_;
+    std::vector<std::pair<float, const engine::Matrix4x4*>> nearFirst_;
     std::map<const GpuPrimitive*, GpuPrimitive> skinBounds_;
 };
 
