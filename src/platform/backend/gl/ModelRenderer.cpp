@@ -121,7 +121,9 @@ void main() {
 }
 )";
 
-const char* kFragmentHead = R"(#version 300 es
+// TEXTURED: the material has a picture (else only its colour and the vertex colours);
+// SHEEN: a smooth one, with a highlight. Software GL pays for both on every pixel, used or not.
+const char* kFragmentHead = R"(
 precision mediump float;
 in highp vec3 vWorld;
 in vec3 vNormal;
@@ -143,19 +145,26 @@ out vec4 outColor;
 
 const char* kFragmentBody = R"(
 void main() {
+#ifdef TEXTURED
     vec4 albedo = uColor * vColor * texture(uTex, vUv);
+#else
+    vec4 albedo = uColor * vColor;
+#endif
     vec3 rgb = albedo.rgb;
     if (!uUnlit) {
         vec3 n = normalize(vNormal);
-        vec3 toEye = normalize(uCamera - vWorld);
-        if (dot(n, toEye) < 0.0) n = -n;
+        highp vec3 eye = uCamera - vWorld;
+        if (dot(n, eye) < 0.0) n = -n;
         float ndotl = max(dot(n, uToLight), 0.0);
         float lit = ShadowAt();
         // A soft sky term from above and a little sheen on smooth surfaces.
         vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-        vec3 h = normalize(uToLight + toEye);
+        rgb = rgb * (ambient + uLightColor * ndotl * lit);
+#ifdef SHEEN
+        vec3 h = normalize(uToLight + normalize(eye));
         float spec = pow(max(dot(n, h), 0.0), mix(64.0, 8.0, uRoughness)) * (1.0 - uRoughness) * 0.5;
-        rgb = rgb * (ambient + uLightColor * ndotl * lit) + uLightColor * spec * lit;
+        rgb += uLightColor * spec * lit;
+#endif
     }
     if (uFog) rgb = mix(uFogColor, rgb, vFog);
     outColor = vec4(rgb, albedo.a);
@@ -235,8 +244,13 @@ void ModelRenderer::SetModelMatrix(const Matrix4x4& m) {
 
 bool ModelRenderer::Init(std::string& err) {
     const std::string vertex = std::string(kVertexHead) + kShadowVertexGlsl + kVertexBody;
-    program_ = LinkProgram(vertex, std::string(kFragmentHead) + kShadowFragmentGlsl + kFragmentBody, err);
-    if (!program_) return false;
+    for (int v = 0; v < 4; ++v) {
+        std::string fs = "#version 300 es\n";
+        if (v & 1) fs += "#define TEXTURED\n";
+        if (v & 2) fs += "#define SHEEN\n";
+        programs_[v] = LinkProgram(vertex, fs + kFragmentHead + kShadowFragmentGlsl + kFragmentBody, err);
+        if (!programs_[v]) return false;
+    }
     depthProgram_ = LinkProgram(vertex, kDepthFragment, err);
     if (!depthProgram_) return false;
     // GLES 3.0 promises 256 vertex uniform vectors; the bones take 144 of them.
@@ -294,13 +308,13 @@ void ModelRenderer::Shutdown() {
             if (t) glDeleteTextures(1, &t);
     }
     models_.clear();
-    for (GLuint* p : {&program_, &depthProgram_})
+    for (GLuint* p : {&programs_[0], &programs_[1], &programs_[2], &programs_[3], &depthProgram_})
         if (*p) glDeleteProgram(*p);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (white_) glDeleteTextures(1, &white_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    program_ = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
+    programs_[0] = programs_[1] = programs_[2] = programs_[3] = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
 }
 
 ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
@@ -385,6 +399,7 @@ ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
 }
 
 void ModelRenderer::Begin(const Matrix4x4& vp) {
+    viewProj_ = vp;
     draws_.clear();
     foliage_.clear();
     skinUsed_ = 0;
@@ -431,7 +446,9 @@ bool ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float r
                          const std::vector<Matrix4x4>* bones) {
     // Blended at no opacity, it would shade pixels only to leave them as they were.
     if (pass != Pass::Opaque && !(c.a > 0)) return false;
-    draws_.push_back({&p, texture, c, roughness, pass, bones, m, 0});
+    // The distance along the view: the clip w of the model's origin.
+    const float depth = viewProj_.m[3] * m.m[12] + viewProj_.m[7] * m.m[13] + viewProj_.m[11] * m.m[14] + viewProj_.m[15];
+    draws_.push_back({&p, texture, c, roughness, pass, bones, m, depth});
     return true;
 }
 
@@ -619,13 +636,18 @@ void ModelRenderer::SetLighting(GLuint p, const SceneLighting& l) const {
 
 void ModelRenderer::Draw(Pass pass, const SceneLighting& light, const Matrix4x4& viewProj) {
     if (draws_.empty() && foliage_.empty()) return;
-    glUseProgram(program_);
-    glUniformMatrix4fv(Loc(program_, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    SetLighting(program_, light);
-    BindShadows(program_);
-    glUniform1i(Loc(program_, "uUnlit"), pass == Pass::Outline ? 1 : 0);
-    if (pass == Pass::Opaque) DrawFoliage(program_, false);
-    DrawList(program_, pass, true);
+    for (GLuint p : programs_) {
+        glUseProgram(p);
+        glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        SetLighting(p, light);
+        BindShadows(p);
+        glUniform1i(Loc(p, "uUnlit"), pass == Pass::Outline ? 1 : 0);
+    }
+    if (pass == Pass::Opaque) {
+        glUseProgram(programs_[0]);  // foliage: vertex colours, rough
+        DrawFoliage(programs_[0], false);
+    }
+    DrawList(0, pass, true);
     NoInstanceAttributes();
     glBindVertexArray(0);
 }
@@ -670,7 +692,7 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
         glUniform1i(Loc(program, "uSkinned"), 0);
         const auto count = static_cast<GLsizei>(instanceData_.size() / 16);
         for (const auto& [prim, color] : set.prims) {
-            if (program == program_) {
+            if (program != depthProgram_) {
                 glUniform4f(Loc(program, "uColor"), color.r, color.g, color.b, color.a);
                 glUniform1f(Loc(program, "uRoughness"), 1.0f);
                 glBindTexture(GL_TEXTURE_2D, white_);
@@ -700,14 +722,30 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         return ka < kb;
     });
     const bool blend = pass != Pass::Opaque;
+    groups_.clear();
     for (size_t i = 0; i < sorted_.size();) {
         const Item& d = *sorted_[i];
         size_t j = i + 1;
+        float depth = d.depth;
         if (!d.bones)
             while (j < sorted_.size() && !sorted_[j]->bones && sorted_[j]->prim == d.prim && sorted_[j]->texture == d.texture &&
                    sorted_[j]->color == d.color && !blend)
-                ++j;
+                depth = std::min(depth, sorted_[j++]->depth);
+        groups_.push_back({i, j, depth});
+        i = j;
+    }
+    // Opaque near to far, so hidden pixels fail the depth test before they are shaded; blended
+    // far to near, so what is behind shows through.
+    std::stable_sort(groups_.begin(), groups_.end(),
+                     [blend](const Group& a, const Group& b) { return blend ? a.depth > b.depth : a.depth < b.depth; });
+    GLuint current = 0;
+    for (const Group& group : groups_) {
+        const size_t i = group.begin, j = group.end;
+        const Item& d = *sorted_[i];
         if (shading) {
+            program = programs_[(d.texture != white_ ? 1 : 0) + (d.roughness < 0.99f ? 2 : 0)];
+            if (program != current) glUseProgram(program);
+            current = program;
             glUniform4f(Loc(program, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
             glUniform1f(Loc(program, "uRoughness"), d.roughness);
             glBindTexture(GL_TEXTURE_2D, d.texture);
@@ -741,7 +779,6 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
             NoInstanceAttributes();
         }
         ++drawCalls;
-        i = j;
     }
 }
 

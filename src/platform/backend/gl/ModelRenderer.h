@@ -124,7 +124,8 @@ private:
     void DrawFoliage(GLuint program, bool shadowCasters);
     const GpuPrimitive& SkinBounds(const GpuPrimitive& p);
 
-    GLuint program_ = 0, depthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
+    GLuint programs_[4] = {};  // +1 textured, +2 with sheen
+    GLuint depthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;  // 45 m round the view: 9 cm a texel
     bool shadowsOn_ = false;
@@ -138,6 +139,12 @@ private:
     engine::Vector4 planes_[6];
     std::vector<float> instanceData_, bonesScratch_;
     std::vector<const Item*> sorted_;
+    struct Group {
+        size_t begin, end;  // in sorted_: one draw
+        float depth;
+    };
+    std::vector<Group> groups_;
+    engine::Matrix4x4 viewProj_;
     std::vector<std::pair<float, const engine::Matrix4x4*>> nearFirst_;
     std::map<const GpuPrimitive*, GpuPrimitive> skinBounds_;
 };
