@@ -169,7 +169,7 @@ void main() {
 // The splat-textured ground: grass, rock and snow pictures mixed by weights the vertices carry
 // (from height and slope, see SplatWeights). Triangles of grass alone take the GRASS_ONLY variant,
 // one picture instead of three; scenes without point lights take one without their loop.
-const char* kTerrainVertex = R"(#version 300 es
+const char* kTerrainVertexHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 3) in vec2 aSplat;  // rock and snow weights
@@ -178,36 +178,58 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform highp vec3 uCamera;
 uniform float uFogDensity;
-out highp vec3 vWorld;
-out vec3 vNormal;
+uniform mediump vec3 uLightColor;
+uniform mediump vec3 uAmbient;
+out highp vec2 vUv;
 out vec2 vSplat;
 out float vFog;  // the share of the ground's own colour left by the fog
+#ifdef POINT_LIGHTS
+out highp vec3 vWorld;
+out vec3 vNormal;
+#else
+out vec3 vAmbient;
+out vec3 vSun;  // the sunlight where nothing shadows it
+#endif
 )";
 
+// The ground's normals are smooth and its cells metres wide: lit at the vertices, it looks the same.
 const char* kTerrainVertexBody = R"(
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMat * aNormal;
+    vec3 n = normalize(uNormalMat * aNormal);
+    vUv = world.xz / 7.0;
     vSplat = aSplat;
     vFog = clamp(exp(-uFogDensity * length(uCamera - world.xyz)), 0.0, 1.0);
-    ShadowCoord(world.xyz, normalize(vNormal));
+    ShadowCoord(world.xyz, n);
+#ifdef POINT_LIGHTS
+    vWorld = world.xyz;
+    vNormal = n;
+#else
+    vAmbient = uAmbient * (0.75 + 0.25 * n.y);
+    vSun = uLightColor * max(dot(n, uToLight), 0.0);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* kTerrainFragmentHead = R"(
 precision mediump float;
-in highp vec3 vWorld;
-in vec3 vNormal;
+in highp vec2 vUv;
 in vec2 vSplat;
 in float vFog;
-uniform sampler2D uTex;
-uniform sampler2D uRockTex;
-uniform sampler2D uSnowTex;
+#ifdef POINT_LIGHTS
+in highp vec3 vWorld;
+in vec3 vNormal;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#else
+in vec3 vAmbient;
+in vec3 vSun;
+#endif
+uniform sampler2D uTex;
+uniform sampler2D uRockTex;
+uniform sampler2D uSnowTex;
 uniform bool uFog;
 uniform vec3 uFogColor;
 out vec4 outColor;
@@ -215,17 +237,17 @@ out vec4 outColor;
 
 const char* kTerrainFragmentBody = R"(
 void main() {
-    highp vec2 uv = vWorld.xz / 7.0;
-    vec3 albedo = texture(uTex, uv).rgb;
+    vec3 albedo = texture(uTex, vUv).rgb;
 #ifndef GRASS_ONLY
-    albedo = mix(albedo, texture(uRockTex, uv * 0.5).rgb, vSplat.x);
-    albedo = mix(albedo, texture(uSnowTex, uv).rgb, vSplat.y);
+    albedo = mix(albedo, texture(uRockTex, vUv * 0.5).rgb, vSplat.x);
+    albedo = mix(albedo, texture(uSnowTex, vUv).rgb, vSplat.y);
 #endif
+#ifdef POINT_LIGHTS
     vec3 n = normalize(vNormal);
     float ndotl = max(dot(n, uToLight), 0.0);
-    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * ShadowAt();
-#ifdef POINT_LIGHTS
-    light += PointLights(n);
+    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * ShadowAt() + PointLights(n);
+#else
+    vec3 light = vAmbient + vSun * ShadowAt();
 #endif
     vec3 rgb = albedo * light;
     if (uFog) rgb = mix(uFogColor, rgb, vFog);
@@ -1495,11 +1517,13 @@ bool GlRenderer::Init(std::string& err) {
     if (!r.sceneProgram) return false;
     for (int v = 0; v < 4; ++v) {
         const bool grassOnly = v & 1, points = v & 2;
-        std::string fs = "#version 300 es\n";
-        if (grassOnly) fs += "#define GRASS_ONLY\n";
-        if (points) fs += "#define POINT_LIGHTS\n";
-        fs += std::string(kTerrainFragmentHead) + (points ? kPointLightsGlsl : "") + kShadowFragmentGlsl + kTerrainFragmentBody;
-        r.terrainPrograms[v] = Link((std::string(kTerrainVertex) + kShadowVertexGlsl + kTerrainVertexBody).c_str(), fs, err);
+        std::string defines = "#version 300 es\n";
+        if (grassOnly) defines += "#define GRASS_ONLY\n";
+        if (points) defines += "#define POINT_LIGHTS\n";
+        const std::string fs = defines + kTerrainFragmentHead + (points ? kPointLightsGlsl : "") + kShadowFragmentGlsl +
+                               kTerrainFragmentBody;
+        const std::string vs = defines + kTerrainVertexHead + kShadowVertexGlsl + kTerrainVertexBody;
+        r.terrainPrograms[v] = Link(vs.c_str(), fs, err);
         if (!r.terrainPrograms[v]) return false;
     }
     r.uiProgram = Link(kUiVertex, kUiFragment, err);

@@ -743,7 +743,8 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         const size_t i = group.begin, j = group.end;
         const Item& d = *sorted_[i];
         if (shading) {
-            program = programs_[(d.texture != white_ ? 1 : 0) + (d.roughness < 0.99f ? 2 : 0)];
+            // Past 0.8 the highlight is under a tenth of the light: not worth its pixels.
+            program = programs_[(d.texture != white_ ? 1 : 0) + (d.roughness < 0.8f ? 2 : 0)];
             if (program != current) glUseProgram(program);
             current = program;
             glUniform4f(Loc(program, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
