@@ -969,28 +969,8 @@ struct GlRenderer::Impl {
         const int vh = static_cast<int>(cam.rect.w * static_cast<float>(height));
         if (vw <= 0 || vh <= 0) return;
         glViewport(vx, vy, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-        if (cam.clearDepthOnly) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        } else {
-            const Color bg = cam.backgroundColor;
-            glClearColor(bg.r, bg.g, bg.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
-        MarkPass("clear");
-
         const Matrix4x4 view = ViewOf(cam);
         const Matrix4x4 viewProj = cam.projectionMatrix() * view;
-        const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
-                            &cam == engine::Camera::main();
-        maskIntact = false;  // a later camera draws over the mask
-        if (scoped) {
-            DepthMask(vw, vh);
-            maskIntact = true;
-        }
-        MarkPass("scope mask");
         opaque.clear();
         transparent.clear();
         outlines.clear();
@@ -1072,8 +1052,30 @@ struct GlRenderer::Impl {
             }
             glBindVertexArray(0);
         });
-        glViewport(vx, vy, vw, vh);
         MarkPass("shadow: primitives");
+
+        // The screen only now, after the shadow map: a software rasterizer finishes a framebuffer's
+        // work before it draws into another, and a cleared screen would be written out whole for it.
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        if (cam.clearDepthOnly) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            const Color bg = cam.backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        MarkPass("clear");
+        const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
+                            &cam == engine::Camera::main();
+        maskIntact = false;  // a later camera draws over the mask
+        if (scoped) {
+            DepthMask(vw, vh);
+            maskIntact = true;
+        }
+        MarkPass("scope mask");
 
         glUseProgram(sceneProgram);
         glUniformMatrix4fv(Loc(sceneProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
