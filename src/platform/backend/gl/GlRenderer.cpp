@@ -781,6 +781,9 @@ struct GlRenderer::Impl {
             const float steep = SmoothStep(0.22f, 0.4f, 1 - p[4]);
             w[v * 2] = std::max(steep, SmoothStep(0.45f, 0.6f, t) * 0.8f);
             w[v * 2 + 1] = SmoothStep(0.62f, 0.72f, t) * (1 - 0.7f * steep);
+            // A trace of rock or snow does not show; without it more triangles are grass alone.
+            for (int k = 0; k < 2; ++k)
+                if (w[v * 2 + static_cast<size_t>(k)] < 0.03f) w[v * 2 + static_cast<size_t>(k)] = 0;
         }
         std::vector<uint32_t> grass, mixed;
         for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
