@@ -1077,6 +1077,13 @@ struct GlRenderer::Impl {
         if (scoped) {
             DepthMask(vw, vh);
             maskIntact = true;
+            // The world only in the circle's square: the rasterizer skips the rest before testing it.
+            const int x0 = std::max(0, static_cast<int>(std::floor(scopeX - scopeR)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(scopeY - scopeR)));
+            const int x1 = std::min(vw, static_cast<int>(std::ceil(scopeX + scopeR)));
+            const int y1 = std::min(vh, static_cast<int>(std::ceil(scopeY + scopeR)));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
         }
         MarkPass("scope mask");
 
@@ -1155,6 +1162,7 @@ struct GlRenderer::Impl {
         gDrawCalls += models.drawCalls;
         models.drawCalls = 0;
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
         MarkPass("outlines");
     }
 
