@@ -180,6 +180,7 @@ uniform highp vec3 uCamera;
 uniform float uFogDensity;
 uniform mediump vec3 uLightColor;
 uniform mediump vec3 uAmbient;
+uniform bool uFog;
 out highp vec2 vUv;
 out vec2 vSplat;
 out float vFog;  // the share of the ground's own colour left by the fog
@@ -207,6 +208,10 @@ void main() {
 #else
     vAmbient = uAmbient * (0.75 + 0.25 * n.y);
     vSun = uLightColor * max(dot(n, uToLight), 0.0);
+    if (uFog) {  // mix(fog, albedo * light, f) = albedo * light * f + fog * (1 - f)
+        vAmbient *= vFog;
+        vSun *= vFog;
+    }
 #endif
     gl_Position = uViewProj * world;
 }
@@ -246,25 +251,27 @@ void main() {
     vec3 n = normalize(vNormal);
     float ndotl = max(dot(n, uToLight), 0.0);
     vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * ShadowAt() + PointLights(n);
-#else
-    vec3 light = vAmbient + vSun * ShadowAt();
-#endif
     vec3 rgb = albedo * light;
     if (uFog) rgb = mix(uFogColor, rgb, vFog);
+#else
+    vec3 rgb = albedo * (vAmbient + vSun * ShadowAt());  // fogged at the vertices
+    if (uFog) rgb += uFogColor * (1.0 - vFog);
+#endif
     outColor = vec4(rgb, 1.0);
 }
 )";
 
-// A full-screen triangle; each pixel's view ray comes from the inverse view-projection. Its near and
-// far points are linear across the screen, so the corners' are interpolated and divided per pixel.
+// A full-screen triangle; each pixel's view ray comes from the inverse view-projection. A perspective
+// divides all of a plane's points by the same w, so the ray runs linearly across the screen and the
+// corners' rays interpolate to every pixel's.
 const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 uniform highp mat4 uInvViewProj;
-out highp vec4 vNear;
-out highp vec4 vFar;
+out highp vec3 vRay;
 void main() {
-    vNear = uInvViewProj * vec4(aPos, -1.0, 1.0);
-    vFar = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    highp vec4 nearP = uInvViewProj * vec4(aPos, -1.0, 1.0);
+    highp vec4 farP = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vRay = farP.xyz / farP.w - nearP.xyz / nearP.w;
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
@@ -272,15 +279,14 @@ void main() {
 // STARS: the night's variant; by day the star cells are not worked out at all.
 const char* kSkyFragment = R"(
 precision highp float;
-in highp vec4 vNear;
-in highp vec4 vFar;
+in highp vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform float uStars;  // share of sky cells holding a star
 out vec4 outColor;
 float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 rgb = mix(uHorizon, uZenith, sqrt(up));
     if (dir.y < 0.0) rgb = uHorizon * mix(1.0, 0.7, clamp(-dir.y * 4.0, 0.0, 1.0));
