@@ -1050,8 +1050,7 @@ struct GlRenderer::Impl {
                                  engine::RenderSettings::fogDensity};
         viewProjNow = viewProj;
         // The sun's shadows: every model, and the renderer's own opaque meshes but the ground.
-        models.RenderShadows(cam, lighting, vw, vh, [&](GLuint depth, const Matrix4x4&) {
-            glUniform1i(Loc(depth, "uSkinned"), 0);
+        models.RenderShadows(cam, lighting, vw, vh, [&](GLuint, const Matrix4x4&) {
             for (const Item& i : opaque) {
                 if (i.terrain) continue;
                 ModelRenderer::SetModelMatrix(i.renderer->transform().localToWorldMatrix());

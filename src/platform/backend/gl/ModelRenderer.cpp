@@ -76,7 +76,9 @@ constexpr int kMaxBones = 48;
 
 // One vertex shader for static (instanced), skinned and depth-only draws. The model matrix is an
 // instance attribute; single draws set it as a constant attribute.
-const char* kVertexHead = R"(#version 300 es
+// SKINNED: the bone-weighted variant; static draws (most of them, foliage too) skip the bones,
+// which a software vertex stage would otherwise work out for every vertex.
+const char* kVertexHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -85,8 +87,9 @@ layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 layout(location = 6) in mat4 aModel;
 uniform highp mat4 uViewProj;
-uniform bool uSkinned;
+#ifdef SKINNED
 uniform vec4 uBones[3 * 48];  // affine rows
+#endif
 out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -97,19 +100,21 @@ uniform float uFogDensity;
 )";
 
 const char* kVertexBody = R"(
+#ifdef SKINNED
 mat4 Bone(uint j) {
     int k = int(j) * 3;
     return transpose(mat4(uBones[k], uBones[k + 1], uBones[k + 2], vec4(0.0, 0.0, 0.0, 1.0)));
 }
+#endif
 void main() {
     vec4 pos = vec4(aPos, 1.0);
     vec3 nrm = aNormal;
-    if (uSkinned) {
-        mat4 skin = Bone(aJoints.x) * aWeights.x + Bone(aJoints.y) * aWeights.y +
-                    Bone(aJoints.z) * aWeights.z + Bone(aJoints.w) * aWeights.w;
-        pos = skin * pos;
-        nrm = mat3(skin) * nrm;
-    }
+#ifdef SKINNED
+    mat4 skin = Bone(aJoints.x) * aWeights.x + Bone(aJoints.y) * aWeights.y +
+                Bone(aJoints.z) * aWeights.z + Bone(aJoints.w) * aWeights.w;
+    pos = skin * pos;
+    nrm = mat3(skin) * nrm;
+#endif
     highp vec4 world = aModel * pos;
     vWorld = world.xyz;
     vNormal = mat3(aModel) * nrm;
@@ -243,16 +248,20 @@ void ModelRenderer::SetModelMatrix(const Matrix4x4& m) {
 }
 
 bool ModelRenderer::Init(std::string& err) {
-    const std::string vertex = std::string(kVertexHead) + kShadowVertexGlsl + kVertexBody;
-    for (int v = 0; v < 4; ++v) {
+    const std::string vertexStatic = std::string("#version 300 es\n") + kVertexHead + kShadowVertexGlsl + kVertexBody;
+    const std::string vertexSkinned =
+        std::string("#version 300 es\n#define SKINNED\n") + kVertexHead + kShadowVertexGlsl + kVertexBody;
+    for (int v = 0; v < 8; ++v) {
         std::string fs = "#version 300 es\n";
         if (v & 1) fs += "#define TEXTURED\n";
         if (v & 2) fs += "#define SHEEN\n";
-        programs_[v] = LinkProgram(vertex, fs + kFragmentHead + kShadowFragmentGlsl + kFragmentBody, err);
+        programs_[v] = LinkProgram(v & 4 ? vertexSkinned : vertexStatic, fs + kFragmentHead + kShadowFragmentGlsl + kFragmentBody, err);
         if (!programs_[v]) return false;
     }
-    depthProgram_ = LinkProgram(vertex, kDepthFragment, err);
+    depthProgram_ = LinkProgram(vertexStatic, kDepthFragment, err);
     if (!depthProgram_) return false;
+    skinnedDepthProgram_ = LinkProgram(vertexSkinned, kDepthFragment, err);
+    if (!skinnedDepthProgram_) return false;
     // GLES 3.0 promises 256 vertex uniform vectors; the bones take 144 of them.
     GLint vectors = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
@@ -308,13 +317,15 @@ void ModelRenderer::Shutdown() {
             if (t) glDeleteTextures(1, &t);
     }
     models_.clear();
-    for (GLuint* p : {&programs_[0], &programs_[1], &programs_[2], &programs_[3], &depthProgram_})
+    for (GLuint* p : {&programs_[0], &programs_[1], &programs_[2], &programs_[3], &programs_[4], &programs_[5],
+                      &programs_[6], &programs_[7], &depthProgram_, &skinnedDepthProgram_})
         if (*p) glDeleteProgram(*p);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (white_) glDeleteTextures(1, &white_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    programs_[0] = programs_[1] = programs_[2] = programs_[3] = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
+    for (GLuint& p : programs_) p = 0;
+    skinnedDepthProgram_ = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
 }
 
 ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
@@ -593,8 +604,10 @@ void ModelRenderer::RenderShadows(const engine::Camera& cam, const SceneLighting
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(Loc(depthProgram_, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
+    for (GLuint p : {skinnedDepthProgram_, depthProgram_}) {
+        glUseProgram(p);
+        glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
+    }
     // Casters outside the camera's view still throw shadows into it: cull against the light's box.
     Vector4 cameraPlanes[6];
     std::copy(std::begin(planes_), std::end(planes_), cameraPlanes);
@@ -603,6 +616,7 @@ void ModelRenderer::RenderShadows(const engine::Camera& cam, const SceneLighting
     MarkPass("shadow clear");
     DrawList(depthProgram_, Pass::Opaque, false);
     MarkPass("shadow: models");
+    glUseProgram(depthProgram_);
     DrawFoliage(depthProgram_, true);
     std::copy(std::begin(cameraPlanes), std::end(cameraPlanes), planes_);
     NoInstanceAttributes();
@@ -689,7 +703,6 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                      GL_STREAM_DRAW);
-        glUniform1i(Loc(program, "uSkinned"), 0);
         const auto count = static_cast<GLsizei>(instanceData_.size() / 16);
         for (const auto& [prim, color] : set.prims) {
             if (program != depthProgram_) {
@@ -742,18 +755,18 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
     for (const Group& group : groups_) {
         const size_t i = group.begin, j = group.end;
         const Item& d = *sorted_[i];
+        // Past 0.8 roughness the highlight is under a tenth of the light: not worth its pixels.
+        program = shading ? programs_[(d.texture != white_ ? 1 : 0) + (d.roughness < 0.8f ? 2 : 0) + (d.bones ? 4 : 0)]
+                          : d.bones ? skinnedDepthProgram_ : depthProgram_;
+        if (program != current) glUseProgram(program);
+        current = program;
         if (shading) {
-            // Past 0.8 the highlight is under a tenth of the light: not worth its pixels.
-            program = programs_[(d.texture != white_ ? 1 : 0) + (d.roughness < 0.8f ? 2 : 0)];
-            if (program != current) glUseProgram(program);
-            current = program;
             glUniform4f(Loc(program, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
             glUniform1f(Loc(program, "uRoughness"), d.roughness);
             glBindTexture(GL_TEXTURE_2D, d.texture);
         }
         glBindVertexArray(d.prim->vao);
         if (d.bones) {
-            glUniform1i(Loc(program, "uSkinned"), 1);
             const size_t n = std::min<size_t>(d.bones->size(), kMaxBones);
             bonesScratch_.resize(n * 12);
             for (size_t b = 0; b < n; ++b) {
@@ -762,8 +775,6 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
                     for (int c = 0; c < 4; ++c) bonesScratch_[b * 12 + static_cast<size_t>(r * 4 + c)] = m(r, c);
             }
             glUniform4fv(Loc(program, "uBones"), static_cast<GLsizei>(n * 3), bonesScratch_.data());
-        } else {
-            glUniform1i(Loc(program, "uSkinned"), 0);
         }
         if (j - i == 1) {
             NoInstanceAttributes();

@@ -124,8 +124,8 @@ private:
     void DrawFoliage(GLuint program, bool shadowCasters);
     const GpuPrimitive& SkinBounds(const GpuPrimitive& p);
 
-    GLuint programs_[4] = {};  // +1 textured, +2 with sheen
-    GLuint depthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
+    GLuint programs_[8] = {};  // +1 textured, +2 with sheen, +4 skinned
+    GLuint depthProgram_ = 0, skinnedDepthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;  // 45 m round the view: 9 cm a texel
     bool shadowsOn_ = false;
