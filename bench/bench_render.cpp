@@ -4,10 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "BenchFigures.h"
 #include "BenchWorld.h"
@@ -197,7 +201,10 @@ void BM_MountainLevelFrame(benchmark::State& state) {
         return;
     }
     BenchWorld world("render");
-    Assets::SetRoot(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets");
+    // LONGSHOT_BENCH_ASSETS: another checkout's assets, to hold one build's frame against another's.
+    const char* assets = std::getenv("LONGSHOT_BENCH_ASSETS");
+    Assets::SetRoot(assets && *assets ? std::filesystem::path(assets)
+                                      : std::filesystem::path(LONGSHOT_SOURCE_DIR) / "assets");
     backend::WindowOptions options;
     options.width = 1280;
     options.height = 720;
@@ -231,6 +238,27 @@ void BM_MountainLevelFrame(benchmark::State& state) {
         glFinish();
     }
     state.counters["draw_calls"] = backend::gl::GlRenderer::drawCalls();
+    // Where the time goes: a few more frames finished pass by pass (LONGSHOT_BENCH_PASSES=1).
+    if (const char* passes = std::getenv("LONGSHOT_BENCH_PASSES"); passes && *passes == '1') {
+        constexpr int kFrames = 10;
+        std::map<std::string, std::vector<double>> times;
+        std::vector<std::string> order;
+        backend::gl::GlRenderer::SetPassTiming(true);
+        for (int i = 0; i < kFrames; ++i) {
+            backend::SdlBackend::RenderNow();
+            for (const auto& p : backend::gl::GlRenderer::passTimes()) {
+                if (!times.count(p.name)) order.emplace_back(p.name);
+                times[p.name].push_back(p.ms);
+            }
+        }
+        backend::gl::GlRenderer::SetPassTiming(false);
+        std::printf("passes of the %s frame (median of %d frames, ms):\n", state.range(0) == 1 ? "scoped" : "start", kFrames);
+        for (const std::string& name : order) {
+            auto& v = times[name];
+            std::sort(v.begin(), v.end());
+            std::printf("  %-36s %7.2f\n", name.c_str(), v[v.size() / 2]);
+        }
+    }
     backend::SdlBackend::Close();
 }
 BENCHMARK(BM_MountainLevelFrame)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -54,6 +55,9 @@ using engine::Vector3;
 namespace {
 
 int gDrawCalls = 0;  // of the last Draw, for the benchmarks
+bool gPassTiming = false;
+std::vector<GlRenderer::PassTime> gPassTimes;
+std::chrono::steady_clock::time_point gPassStart;
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 // The same face from Debian's fonts-dejavu-core, for an assets folder without fonts (test fixtures).
@@ -102,11 +106,14 @@ uniform sampler2D uRockTex;
 uniform sampler2D uSnowTex;
 // Point and spot lights near the camera: position and range; colour × intensity and the cosine of
 // the half cone (below -1 for a point light); the spot's axis.
+out vec4 outColor;
+)";
+
+const char* kPointLightsGlsl = R"(
 uniform int uPointCount;
 uniform highp vec4 uPointPos[8];
 uniform vec4 uPointColor[8];
 uniform vec3 uPointDir[8];
-out vec4 outColor;
 vec3 PointLights(vec3 n) {
     vec3 sum = vec3(0.0);
     for (int i = 0; i < 8; ++i) {
@@ -159,33 +166,132 @@ void main() {
 }
 )";
 
-// A full-screen triangle; each pixel's view ray comes from the inverse view-projection.
+// The splat-textured ground: grass, rock and snow pictures mixed by weights the vertices carry
+// (from height and slope, see SplatWeights). Triangles of grass alone take the GRASS_ONLY variant,
+// one picture instead of three; scenes without point lights take one without their loop.
+const char* kTerrainVertexHead = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec2 aSplat;  // rock and snow weights
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform highp vec3 uCamera;
+uniform float uFogDensity;
+uniform mediump vec3 uLightColor;
+uniform mediump vec3 uAmbient;
+uniform bool uFog;
+out highp vec2 vUv;
+out vec2 vSplat;
+out float vFog;  // the share of the ground's own colour left by the fog
+#ifdef POINT_LIGHTS
+out highp vec3 vWorld;
+out vec3 vNormal;
+#else
+out vec3 vAmbient;
+out vec3 vSun;  // the sunlight where nothing shadows it
+#endif
+)";
+
+// The ground's normals are smooth and its cells metres wide: lit at the vertices, it looks the same.
+const char* kTerrainVertexBody = R"(
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    vUv = world.xz / 7.0;
+    vSplat = aSplat;
+    vFog = clamp(exp(-uFogDensity * length(uCamera - world.xyz)), 0.0, 1.0);
+    ShadowCoord(world.xyz, n);
+#ifdef POINT_LIGHTS
+    vWorld = world.xyz;
+    vNormal = n;
+#else
+    vAmbient = uAmbient * (0.75 + 0.25 * n.y);
+    vSun = uLightColor * max(dot(n, uToLight), 0.0);
+    if (uFog) {  // mix(fog, albedo * light, f) = albedo * light * f + fog * (1 - f)
+        vAmbient *= vFog;
+        vSun *= vFog;
+    }
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kTerrainFragmentHead = R"(
+precision mediump float;
+in highp vec2 vUv;
+in vec2 vSplat;
+in float vFog;
+#ifdef POINT_LIGHTS
+in highp vec3 vWorld;
+in vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+#else
+in vec3 vAmbient;
+in vec3 vSun;
+#endif
+uniform sampler2D uTex;
+uniform sampler2D uRockTex;
+uniform sampler2D uSnowTex;
+uniform bool uFog;
+uniform vec3 uFogColor;
+out vec4 outColor;
+)";
+
+const char* kTerrainFragmentBody = R"(
+void main() {
+    vec3 albedo = texture(uTex, vUv).rgb;
+#ifndef GRASS_ONLY
+    albedo = mix(albedo, texture(uRockTex, vUv * 0.5).rgb, vSplat.x);
+    albedo = mix(albedo, texture(uSnowTex, vUv).rgb, vSplat.y);
+#endif
+#ifdef POINT_LIGHTS
+    vec3 n = normalize(vNormal);
+    float ndotl = max(dot(n, uToLight), 0.0);
+    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uLightColor * ndotl * ShadowAt() + PointLights(n);
+    vec3 rgb = albedo * light;
+    if (uFog) rgb = mix(uFogColor, rgb, vFog);
+#else
+    vec3 rgb = albedo * (vAmbient + vSun * ShadowAt());  // fogged at the vertices
+    if (uFog) rgb += uFogColor * (1.0 - vFog);
+#endif
+    outColor = vec4(rgb, 1.0);
+}
+)";
+
+// A full-screen triangle; each pixel's view ray comes from the inverse view-projection. A perspective
+// divides all of a plane's points by the same w, so the ray runs linearly across the screen and the
+// corners' rays interpolate to every pixel's.
 const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform highp mat4 uInvViewProj;
+out highp vec3 vRay;
 void main() {
-    vNdc = aPos;
+    highp vec4 nearP = uInvViewProj * vec4(aPos, -1.0, 1.0);
+    highp vec4 farP = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vRay = farP.xyz / farP.w - nearP.xyz / nearP.w;
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
-const char* kSkyFragment = R"(#version 300 es
+// STARS: the night's variant; by day the star cells are not worked out at all.
+const char* kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in highp vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
-uniform float uStars;  // share of sky cells holding a star, 0 for none
+uniform float uStars;  // share of sky cells holding a star
 out vec4 outColor;
 float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-    vec4 nearP = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farP = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w);
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 rgb = mix(uHorizon, uZenith, pow(up, 0.5));
+    vec3 rgb = mix(uHorizon, uZenith, sqrt(up));
     if (dir.y < 0.0) rgb = uHorizon * mix(1.0, 0.7, clamp(-dir.y * 4.0, 0.0, 1.0));
-    if (uStars > 0.0 && dir.y > 0.0) {
+#ifdef STARS
+    if (dir.y > 0.0) {
         vec3 p = dir * 120.0;
         vec3 cell = floor(p);
         if (Hash(cell) < uStars) {
@@ -194,6 +300,7 @@ void main() {
             rgb += vec3(smoothstep(0.25, 0.0, d)) * (0.6 + 0.4 * Hash(cell + 4.0));
         }
     }
+#endif
     outColor = vec4(rgb, 1.0);
 }
 )";
@@ -363,10 +470,12 @@ Color SurfaceColor(const engine::Material& m) {
 
 struct GlRenderer::Impl {
     static constexpr int kFxStride = 10;  // position 3, colour 4, shape 3
-    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, fxProgram = 0, maskProgram = 0;
+    GLuint sceneProgram = 0, uiProgram = 0, skyProgram = 0, starsProgram = 0, fxProgram = 0, maskProgram = 0;
+    GLuint terrainPrograms[4] = {};  // splat ground: +1 grass only, +2 with point lights
     GLuint rampTexture = 0;  // white, alpha rising along u: the scope's rim
     // The scope circle of this frame in screen pixels; radius 0 when no scope is up.
     float scopeX = 0, scopeY = 0, scopeR = 0;
+    bool maskIntact = false;  // the last camera drew the scope's mask and nothing has covered it
     std::map<std::string, GpuMesh, std::less<>> meshes;
     GLuint uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0, fxVao = 0, fxVbo = 0;
     GLuint white = 0;
@@ -462,7 +571,9 @@ struct GlRenderer::Impl {
             t = MakeTexture(w, h, GL_RGBA, pixels);
             stbi_image_free(pixels);
             glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            // Bilinear within the nearer mip level: half the reads of trilinear, and the ground's
+            // noisy pictures hide the step between levels.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         }
@@ -512,7 +623,15 @@ struct GlRenderer::Impl {
     // The point and spot lights of the frame: the enabled ones on active objects whose reach comes
     // nearest the camera, at most as many as the scene shader takes.
     static constexpr int kMaxPointLights = 8;
-    void SetPointLights(Vector3 eye) {
+    int pointCount = 0;
+    float pointPos[4 * kMaxPointLights] = {}, pointColor[4 * kMaxPointLights] = {}, pointDir[3 * kMaxPointLights] = {};
+    void SetPointLights(GLuint program) const {
+        glUniform1i(Loc(program, "uPointCount"), pointCount);
+        glUniform4fv(Loc(program, "uPointPos"), kMaxPointLights, pointPos);
+        glUniform4fv(Loc(program, "uPointColor"), kMaxPointLights, pointColor);
+        glUniform3fv(Loc(program, "uPointDir"), kMaxPointLights, pointDir);
+    }
+    void FindPointLights(Vector3 eye) {
         struct Near {
             float gap;
             const engine::Light* light;
@@ -525,7 +644,13 @@ struct GlRenderer::Impl {
         }
         std::stable_sort(lights.begin(), lights.end(), [](const Near& a, const Near& b) { return a.gap < b.gap; });
         const int count = std::min(static_cast<int>(lights.size()), kMaxPointLights);
-        float pos[4 * kMaxPointLights] = {}, color[4 * kMaxPointLights] = {}, dir[3 * kMaxPointLights] = {};
+        pointCount = count;
+        float* pos = pointPos;
+        float* color = pointColor;
+        float* dir = pointDir;
+        std::fill(std::begin(pointPos), std::end(pointPos), 0.0f);
+        std::fill(std::begin(pointColor), std::end(pointColor), 0.0f);
+        std::fill(std::begin(pointDir), std::end(pointDir), 0.0f);
         for (int i = 0; i < count; ++i) {
             const engine::Light& l = *lights[static_cast<size_t>(i)].light;
             const Vector3 p = l.transform().position();
@@ -541,10 +666,6 @@ struct GlRenderer::Impl {
             dir[3 * i + 1] = axis.y;
             dir[3 * i + 2] = axis.z;
         }
-        glUniform1i(Loc(sceneProgram, "uPointCount"), count);
-        glUniform4fv(Loc(sceneProgram, "uPointPos"), kMaxPointLights, pos);
-        glUniform4fv(Loc(sceneProgram, "uPointColor"), kMaxPointLights, color);
-        glUniform3fv(Loc(sceneProgram, "uPointDir"), kMaxPointLights, dir);
     }
 
     struct TerrainMesh {
@@ -554,6 +675,8 @@ struct GlRenderer::Impl {
         Vector3 size;
         std::vector<float> heights;
         float minY = 0, maxY = 0;  // local heights of its lowest and highest vertex
+        GLuint splatVbo = 0;       // per vertex: rock and snow weights
+        GLsizei grassOnly = 0;     // the first indices: triangles of grass alone
         bool seen = false;
 
         bool BuiltFrom(const engine::TerrainCollider& t) const {
@@ -632,11 +755,53 @@ struct GlRenderer::Impl {
         m.seen = true;
         if (m.BuiltFrom(*t)) return &m;
         Free(m.mesh);
-        m.mesh = UploadData(TerrainData(*t, m.minY, m.maxY), GL_STATIC_DRAW);
+        if (m.splatVbo) glDeleteBuffers(1, &m.splatVbo);
+        MeshData data = TerrainData(*t, m.minY, m.maxY);
+        const std::vector<float> splat = SplatWeights(data, m.minY, m.maxY, m.grassOnly);
+        m.mesh = UploadData(data, GL_STATIC_DRAW);
+        glGenBuffers(1, &m.splatVbo);
+        glBindVertexArray(m.mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.splatVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(splat.size() * sizeof(float)), splat.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
         m.resolution = t->resolution;
         m.size = t->size;
         m.heights = t->heights;
         return &m;
+    }
+
+    // How much rock and snow each vertex of the ground shows, by its height in the terrain and its
+    // slope; the indices are put in order with the triangles that show grass alone first.
+    static float SmoothStep(float e0, float e1, float x) {
+        const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    }
+    static std::vector<float> SplatWeights(MeshData& d, float minY, float maxY, GLsizei& grassOnly) {
+        const size_t n = d.vertexCount();
+        std::vector<float> w(n * 2);
+        for (size_t v = 0; v < n; ++v) {
+            const float* p = &d.vertices[v * MeshData::kStride];
+            const float t = std::clamp((p[1] - minY) / std::max(maxY - minY, 1e-3f), 0.0f, 1.0f);
+            const float steep = SmoothStep(0.22f, 0.4f, 1 - p[4]);
+            w[v * 2] = std::max(steep, SmoothStep(0.45f, 0.6f, t) * 0.8f);
+            w[v * 2 + 1] = SmoothStep(0.62f, 0.72f, t) * (1 - 0.7f * steep);
+            // A trace of rock or snow does not show; without it more triangles are grass alone.
+            for (int k = 0; k < 2; ++k)
+                if (w[v * 2 + static_cast<size_t>(k)] < 0.03f) w[v * 2 + static_cast<size_t>(k)] = 0;
+        }
+        std::vector<uint32_t> grass, mixed;
+        for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+            bool bare = true;
+            for (size_t k = 0; k < 3; ++k) bare = bare && w[d.indices[i + k] * 2] == 0 && w[d.indices[i + k] * 2 + 1] == 0;
+            (bare ? grass : mixed).insert((bare ? grass : mixed).end(), d.indices.begin() + static_cast<long>(i),
+                                          d.indices.begin() + static_cast<long>(i) + 3);
+        }
+        grassOnly = static_cast<GLsizei>(grass.size());
+        d.indices = std::move(grass);
+        d.indices.insert(d.indices.end(), mixed.begin(), mixed.end());
+        return w;
     }
 
     // Meshes of terrains no longer drawn are freed after the frame.
@@ -644,6 +809,7 @@ struct GlRenderer::Impl {
         for (auto it = terrains.begin(); it != terrains.end();) {
             if (!it->second.seen) {
                 Free(it->second.mesh);
+                if (it->second.splatVbo) glDeleteBuffers(1, &it->second.splatVbo);
                 it = terrains.erase(it);
             } else {
                 it->second.seen = false;
@@ -777,7 +943,7 @@ struct GlRenderer::Impl {
         return Matrix4x4::Rotate(engine::Quaternion::Euler(cam.viewShake)) * view;
     }
 
-    void DrawSky(const Matrix4x4& viewProj, bool masked = false) {
+    void DrawSky(const Matrix4x4& viewProj) {
         const engine::Material& sky = *engine::RenderSettings::skybox;
         const Color zenith = SkyColor(sky);
         Color horizon = Color::Lerp(zenith, Color::white(), 0.35f);
@@ -787,20 +953,17 @@ struct GlRenderer::Impl {
         std::transform(shader.begin(), shader.end(), shader.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (sky.floats().count("_StarDensity")) stars = std::clamp(sky.floats().at("_StarDensity"), 0.0f, 1.0f);
         else if (shader.find("night") != std::string::npos || shader.find("star") != std::string::npos) stars = 0.03f;
-        // Under a scope mask the sky too is only drawn inside the circle.
-        if (masked) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
+        // At the far plane, after the opaque scene: it shades only the pixels still at the cleared depth.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
-        glUseProgram(skyProgram);
-        glUniformMatrix4fv(Loc(skyProgram, "uInvViewProj"), 1, GL_FALSE, viewProj.inverse().m);
-        glUniform3f(Loc(skyProgram, "uHorizon"), horizon.r, horizon.g, horizon.b);
-        glUniform3f(Loc(skyProgram, "uZenith"), zenith.r, zenith.g, zenith.b);
-        glUniform1f(Loc(skyProgram, "uStars"), stars);
+        const GLuint program = stars > 0 ? starsProgram : skyProgram;
+        glUseProgram(program);
+        glUniformMatrix4fv(Loc(program, "uInvViewProj"), 1, GL_FALSE, viewProj.inverse().m);
+        glUniform3f(Loc(program, "uHorizon"), horizon.r, horizon.g, horizon.b);
+        glUniform3f(Loc(program, "uZenith"), zenith.r, zenith.g, zenith.b);
+        glUniform1f(Loc(program, "uStars"), stars);
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++gDrawCalls;
@@ -815,23 +978,8 @@ struct GlRenderer::Impl {
         const int vh = static_cast<int>(cam.rect.w * static_cast<float>(height));
         if (vw <= 0 || vh <= 0) return;
         glViewport(vx, vy, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-        if (cam.clearDepthOnly) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        } else {
-            const Color bg = cam.backgroundColor;
-            glClearColor(bg.r, bg.g, bg.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
-
         const Matrix4x4 view = ViewOf(cam);
         const Matrix4x4 viewProj = cam.projectionMatrix() * view;
-        const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
-                            &cam == engine::Camera::main();
-        if (scoped) DepthMask(vw, vh);
-        if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj, scoped);
         opaque.clear();
         transparent.clear();
         outlines.clear();
@@ -873,6 +1021,8 @@ struct GlRenderer::Impl {
                     if (!m) m = DefaultMaterial();
                     const float z = view.MultiplyPoint3x4(g.transform().position()).z;
                     const Look look = LookFor(*m, g);
+                    // Blended at no opacity, it would shade pixels only to leave them as they were.
+                    if (look.blend != Blend::Opaque && !(SurfaceColor(*m).a > 0)) continue;
                     Item item{r, mesh, m, z, look, terrain};
                     switch (look.blend) {
                         case Blend::Opaque: opaque.push_back(std::move(item)); break;
@@ -883,17 +1033,24 @@ struct GlRenderer::Impl {
                 }
             },
             false);
+        // Opaque near to far and the ground last, so what is hidden fails the depth test before it
+        // is shaded; the ground's shader is the dearest and covers most of the view.
+        std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+            if ((a.terrain != nullptr) != (b.terrain != nullptr)) return b.terrain != nullptr;
+            return a.depth < b.depth;
+        });
         // Back to front, so what is behind shows through.
         std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
+        MarkPass("queue (cpu)");
         const Light light = SceneLight();
         const Color amb = engine::RenderSettings::ambientLight;
         const Color fog = engine::RenderSettings::fogColor;
-        const SceneLighting lighting{light.toLight, light.color, amb, eye, engine::RenderSettings::fog, fog,
-                                     engine::RenderSettings::fogDensity};
+        lighting = SceneLighting{light.toLight, light.color, amb, eye, engine::RenderSettings::fog, fog,
+                                 engine::RenderSettings::fogDensity};
+        viewProjNow = viewProj;
         // The sun's shadows: every model, and the renderer's own opaque meshes but the ground.
-        models.RenderShadows(cam, lighting, vw, vh, [&](GLuint depth, const Matrix4x4&) {
-            glUniform1i(Loc(depth, "uSkinned"), 0);
+        models.RenderShadows(cam, lighting, vw, vh, [&](GLuint, const Matrix4x4&) {
             for (const Item& i : opaque) {
                 if (i.terrain) continue;
                 ModelRenderer::SetModelMatrix(i.renderer->transform().localToWorldMatrix());
@@ -903,7 +1060,37 @@ struct GlRenderer::Impl {
             }
             glBindVertexArray(0);
         });
+        MarkPass("shadow: primitives");
+
+        // The screen only now, after the shadow map: a software rasterizer finishes a framebuffer's
+        // work before it draws into another, and a cleared screen would be written out whole for it.
         glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        if (cam.clearDepthOnly) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            const Color bg = cam.backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        MarkPass("clear");
+        const bool scoped = !cam.clearDepthOnly && scopeR > 0 && vx == 0 && vy == 0 && vw == width && vh == height &&
+                            &cam == engine::Camera::main();
+        maskIntact = false;  // a later camera draws over the mask
+        if (scoped) {
+            DepthMask(vw, vh);
+            maskIntact = true;
+            // The world only in the circle's square: the rasterizer skips the rest before testing it.
+            const int x0 = std::max(0, static_cast<int>(std::floor(scopeX - scopeR)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(scopeY - scopeR)));
+            const int x1 = std::min(vw, static_cast<int>(std::ceil(scopeX + scopeR)));
+            const int y1 = std::min(vh, static_cast<int>(std::ceil(scopeY + scopeR)));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        }
+        MarkPass("scope mask");
 
         glUseProgram(sceneProgram);
         glUniformMatrix4fv(Loc(sceneProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
@@ -914,7 +1101,8 @@ struct GlRenderer::Impl {
         glUniform3f(Loc(sceneProgram, "uLightColor"), light.color.r, light.color.g, light.color.b);
         glUniform3f(Loc(sceneProgram, "uAmbient"), amb.r, amb.g, amb.b);
         glUniform3f(Loc(sceneProgram, "uCamera"), eye.x, eye.y, eye.z);
-        SetPointLights(eye);
+        FindPointLights(eye);
+        SetPointLights(sceneProgram);
         glUniform1i(Loc(sceneProgram, "uFog"), engine::RenderSettings::fog ? 1 : 0);
         glUniform3f(Loc(sceneProgram, "uFogColor"), fog.r, fog.g, fog.b);
         glUniform1f(Loc(sceneProgram, "uFogDensity"), engine::RenderSettings::fogDensity);
@@ -926,14 +1114,25 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);  // the lighting is two-sided, so winding does not matter
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        for (const Item& i : opaque) DrawItem(i);
+        // Models (the view model, soldiers, houses, cover) before the renderer's own meshes: they
+        // are nearer, and the ground comes last.
         models.Draw(ModelRenderer::Pass::Opaque, lighting, viewProj);
+        MarkPass("models");
         gDrawCalls += models.drawCalls;
         models.drawCalls = 0;
+        glUseProgram(sceneProgram);
+        glActiveTexture(GL_TEXTURE0);
+        for (const Item& i : opaque) DrawItem(i);
+        MarkPass("terrain and primitives");
+        // The sky only where nothing opaque was drawn (and inside the scope's circle).
+        if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj);
+        MarkPass("sky");
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         models.Draw(ModelRenderer::Pass::Alpha, lighting, viewProj);
+        gDrawCalls += models.drawCalls;
+        models.drawCalls = 0;
         glUseProgram(sceneProgram);
         for (const Item& i : transparent) {
             glBlendFunc(GL_SRC_ALPHA, i.look.blend == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -942,11 +1141,14 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glBindVertexArray(0);
+        MarkPass("transparent");
 
         DrawParticlesAndLines(cam, view, viewProj, vh);
+        MarkPass("particles and lines");
 
         // Outlines last and through everything: the see-through view shows marked objects behind walls.
         if (!outlines.empty()) {
+            maskIntact = false;  // drawn without the depth test, over the mask too
             glUseProgram(sceneProgram);
             glUniform1i(Loc(sceneProgram, "uFog"), 0);
             glDisable(GL_DEPTH_TEST);
@@ -960,10 +1162,13 @@ struct GlRenderer::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         models.Draw(ModelRenderer::Pass::Outline, lighting, viewProj);
+        if (models.drawCalls > 0) maskIntact = false;
         glDisable(GL_BLEND);
         gDrawCalls += models.drawCalls;
         models.drawCalls = 0;
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        MarkPass("outlines");
     }
 
     static std::shared_ptr<engine::Material> DefaultMaterial() {
@@ -1004,6 +1209,7 @@ struct GlRenderer::Impl {
         }
         // A textured terrain takes its rock and snow pictures from beside its grass picture.
         const bool splat = i.terrain && !i.material->mainTexture.empty();
+        if (splat && i.look.lit) return DrawSplatTerrain(i, model, normal);
         glUniform1i(Loc(sceneProgram, "uSplat"), splat ? 1 : 0);
         if (splat) {
             const std::string& grass = i.material->mainTexture;
@@ -1023,6 +1229,47 @@ struct GlRenderer::Impl {
         glBindVertexArray(i.mesh->vao);
         glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++gDrawCalls;
+    }
+
+    // The lit, textured ground with its own programs: the grass-only triangles, then the rest.
+    void DrawSplatTerrain(const Item& i, const Matrix4x4& model, const float* normal) {
+        const std::string& grass = i.material->mainTexture;
+        const std::string folder = grass.substr(0, grass.find_last_of('/') + 1);
+        const std::string user = "material " + i.material->name;
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "rock.png", user));
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "snow.png", user));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TiledTexture(grass, user));
+        glBindVertexArray(i.mesh->vao);
+        const SceneLighting& l = lighting;
+        for (int part = 0; part < 2; ++part) {
+            const GLsizei first = part == 0 ? 0 : i.terrain->grassOnly;
+            const GLsizei count = part == 0 ? i.terrain->grassOnly : i.mesh->count - i.terrain->grassOnly;
+            if (count <= 0) continue;
+            const GLuint p = terrainPrograms[(part == 0 ? 1 : 0) + (pointCount > 0 ? 2 : 0)];
+            glUseProgram(p);
+            glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, viewProjNow.m);
+            glUniformMatrix4fv(Loc(p, "uModel"), 1, GL_FALSE, model.m);
+            glUniformMatrix3fv(Loc(p, "uNormalMat"), 1, GL_FALSE, normal);
+            glUniform1i(Loc(p, "uTex"), 0);
+            glUniform1i(Loc(p, "uRockTex"), 2);
+            glUniform1i(Loc(p, "uSnowTex"), 3);
+            glUniform3f(Loc(p, "uToLight"), l.toLight.x, l.toLight.y, l.toLight.z);
+            glUniform3f(Loc(p, "uLightColor"), l.light.r, l.light.g, l.light.b);
+            glUniform3f(Loc(p, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
+            glUniform3f(Loc(p, "uCamera"), l.eye.x, l.eye.y, l.eye.z);
+            glUniform1i(Loc(p, "uFog"), l.fog ? 1 : 0);
+            glUniform3f(Loc(p, "uFogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
+            glUniform1f(Loc(p, "uFogDensity"), l.fogDensity);
+            models.BindShadows(p);
+            if (pointCount > 0) SetPointLights(p);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+            ++gDrawCalls;
+        }
+        glUseProgram(sceneProgram);
     }
 
     // ---- UI ----
@@ -1121,7 +1368,10 @@ struct GlRenderer::Impl {
         scope.Circle(screen.x, screen.y, canvasScale, cx, cy, r);
         if (r <= 0) return;
         const float far = screen.x + screen.y;
-        UiRing(cx, cy, r - 0.5f, far, scope.color, 0);
+        // The scene already drew this mask opaque black (DepthMask); blending it again over half the
+        // screen would change no pixel.
+        const bool masked = maskIntact && cx == scopeX && cy == scopeY && r == scopeR && scope.color == Color(0, 0, 0, 1);
+        if (!masked) UiRing(cx, cy, r - 0.5f, far, scope.color, 0);
         UiRing(cx, cy, r * (1 - scope.vignette), r, Color(0, 0, 0, 0.92f), rampTexture);
         const Color ink = scope.reticleColor;
         const float thin = std::max(1.0f, std::round(1.5f * canvasScale)), thick = std::round(5 * canvasScale);
@@ -1272,6 +1522,8 @@ struct GlRenderer::Impl {
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Item> opaque, transparent, outlines;
     std::vector<Sprite> alphaSprites, additiveSprites;
+    SceneLighting lighting;  // of the camera being drawn
+    Matrix4x4 viewProjNow;
 };
 
 GlRenderer::GlRenderer() : impl_(new Impl) {}
@@ -1279,12 +1531,25 @@ GlRenderer::~GlRenderer() { delete impl_; }
 
 bool GlRenderer::Init(std::string& err) {
     Impl& r = *impl_;
-    r.sceneProgram = Link(kSceneVertex, std::string(kSceneFragmentHead) + kShadowGlsl + kSceneFragmentBody, err);
+    r.sceneProgram = Link(kSceneVertex, std::string(kSceneFragmentHead) + kPointLightsGlsl + kShadowGlsl + kSceneFragmentBody, err);
     if (!r.sceneProgram) return false;
+    for (int v = 0; v < 4; ++v) {
+        const bool grassOnly = v & 1, points = v & 2;
+        std::string defines = "#version 300 es\n";
+        if (grassOnly) defines += "#define GRASS_ONLY\n";
+        if (points) defines += "#define POINT_LIGHTS\n";
+        const std::string fs = defines + kTerrainFragmentHead + (points ? kPointLightsGlsl : "") + kShadowFragmentGlsl +
+                               kTerrainFragmentBody;
+        const std::string vs = defines + kTerrainVertexHead + kShadowVertexGlsl + kTerrainVertexBody;
+        r.terrainPrograms[v] = Link(vs.c_str(), fs, err);
+        if (!r.terrainPrograms[v]) return false;
+    }
     r.uiProgram = Link(kUiVertex, kUiFragment, err);
     if (!r.uiProgram) return false;
-    r.skyProgram = Link(kSkyVertex, kSkyFragment, err);
+    r.skyProgram = Link(kSkyVertex, std::string("#version 300 es\n") + kSkyFragment, err);
     if (!r.skyProgram) return false;
+    r.starsProgram = Link(kSkyVertex, std::string("#version 300 es\n#define STARS\n") + kSkyFragment, err);
+    if (!r.starsProgram) return false;
     r.fxProgram = Link(kFxVertex, kFxFragment, err);
     if (!r.fxProgram) return false;
     r.maskProgram = Link(kMaskVertex, kMaskFragment, err);
@@ -1365,7 +1630,10 @@ void GlRenderer::Shutdown() {
         glDeleteBuffers(1, &m.ibo);
     }
     r.meshes.clear();
-    for (auto& [collider, t] : r.terrains) Impl::Free(t.mesh);
+    for (auto& [collider, t] : r.terrains) {
+        Impl::Free(t.mesh);
+        if (t.splatVbo) glDeleteBuffers(1, &t.splatVbo);
+    }
     r.terrains.clear();
     for (auto& [path, t] : r.textures)
         if (t) glDeleteTextures(1, &t);
@@ -1386,18 +1654,44 @@ void GlRenderer::Shutdown() {
         if (*vao) glDeleteVertexArrays(1, vao);
     for (GLuint* vbo : {&r.skyVbo, &r.fxVbo})
         if (*vbo) glDeleteBuffers(1, vbo);
-    for (GLuint* p : {&r.skyProgram, &r.fxProgram, &r.maskProgram})
+    for (GLuint* p : {&r.skyProgram, &r.starsProgram, &r.fxProgram, &r.maskProgram, &r.terrainPrograms[0], &r.terrainPrograms[1],
+                      &r.terrainPrograms[2], &r.terrainPrograms[3]})
         if (*p) glDeleteProgram(*p);
+    for (GLuint& p : r.terrainPrograms) p = 0;
     if (r.rampTexture) glDeleteTextures(1, &r.rampTexture);
     r.maskProgram = r.rampTexture = 0;
     r.white = r.uiVao = r.uiVbo = r.sceneProgram = r.uiProgram = 0;
-    r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.fxProgram = 0;
+    r.skyVao = r.skyVbo = r.fxVao = r.fxVbo = r.skyProgram = r.starsProgram = r.fxProgram = 0;
 }
 
 int GlRenderer::drawCalls() { return gDrawCalls; }
+void GlRenderer::SetPassTiming(bool on) {
+    gPassTiming = on;
+    gPassTimes.clear();
+}
+const std::vector<GlRenderer::PassTime>& GlRenderer::passTimes() { return gPassTimes; }
+
+void MarkPass(const char* name) {
+    if (!gPassTiming) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - gPassStart).count();
+    gPassStart = now;
+    for (auto& p : gPassTimes)
+        if (std::strcmp(p.name, name) == 0) {
+            p.ms += ms;
+            return;
+        }
+    gPassTimes.push_back({name, ms});
+}
 
 void GlRenderer::Draw(int width, int height) {
     gDrawCalls = 0;
+    if (gPassTiming) {
+        glFinish();
+        gPassTimes.clear();
+        gPassStart = std::chrono::steady_clock::now();
+    }
     std::vector<engine::Camera*> cams;
     engine::World::Get().ForEachObject(
         [&](engine::GameObject& g) {
@@ -1413,9 +1707,11 @@ void GlRenderer::Draw(int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     impl_->FindScope(width, height);
+    impl_->maskIntact = false;
     for (engine::Camera* c : cams) impl_->DrawScene(*c, width, height);
     impl_->DropUnseenTerrains();
     impl_->DrawUi(width, height);
+    MarkPass("hud");
 }
 bool GlRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba, std::string& err) {
     GLint maxSize = 0;

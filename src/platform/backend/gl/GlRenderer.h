@@ -27,6 +27,14 @@ public:
     int ReleaseTextures();
     /// Draw calls of the last Draw (benchmarks).
     static int drawCalls();
+    /// Benchmarks only: finish the GPU's work after each pass of a frame and time it. Slows a frame.
+    static void SetPassTiming(bool on);
+    struct PassTime {
+        const char* name;
+        double ms;
+    };
+    /// The passes of the last Draw with their times, in drawing order (empty unless timing is on).
+    static const std::vector<PassTime>& passTimes();
 
 private:
     struct Impl;

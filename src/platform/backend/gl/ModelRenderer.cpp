@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
@@ -34,16 +35,38 @@ float Shadow(highp vec3 world, vec3 normal, float ndotl) {
     highp vec3 c = p.xyz / p.w;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     highp float bias = max(0.0015 * (1.0 - ndotl), 0.0004);
-    highp float d = c.z - bias;
-    highp float t = 1.5 / 1024.0;
-    // One filtered tap (2 x 2 compares); four more only where it lands in a penumbra.
-    float s = texture(uShadowMap, vec3(c.xy, d));
-    if (s <= 0.0 || s >= 1.0) return s;
-    s += texture(uShadowMap, vec3(c.xy + vec2(t, t), d));
-    s += texture(uShadowMap, vec3(c.xy + vec2(-t, t), d));
-    s += texture(uShadowMap, vec3(c.xy + vec2(t, -t), d));
-    s += texture(uShadowMap, vec3(c.xy + vec2(-t, -t), d));
-    return s / 5.0;
+    // One filtered tap: the hardware compares 2 x 2 texels and blends them. More taps soften the
+    // edge a little, but a software rasterizer pays for every tap on every pixel, branch or not.
+    return texture(uShadowMap, vec3(c.xy, c.z - bias));
+}
+)";
+
+// The same lookup with the map coordinates worked out per vertex: the light's projection is affine,
+// so they interpolate exactly, and each pixel only compares. `ShadowCoord(world, normal)` in the
+// vertex shader writes vShadow; `ShadowAt()` in the fragment shader reads it (1 lit, 0 shadowed).
+const char* const kShadowVertexGlsl = R"(
+uniform highp mat4 uShadowMatrix;
+uniform highp float uShadowTexel;
+uniform mediump vec3 uToLight;
+out highp vec3 vShadow;
+void ShadowCoord(highp vec3 world, vec3 normal) {
+    // Offset toward the lit side: that is the side a pixel is lit on, whichever side the camera sees.
+    float facing = dot(normal, uToLight);
+    vec3 n = facing < 0.0 ? -normal : normal;
+    highp vec4 p = uShadowMatrix * vec4(world + n * uShadowTexel * 1.5, 1.0);
+    vShadow = p.xyz / p.w - vec3(0.0, 0.0, max(0.0015 * (1.0 - abs(facing)), 0.0004));
+}
+)";
+
+const char* const kShadowFragmentGlsl = R"(
+uniform highp sampler2DShadow uShadowMap;
+uniform bool uShadows;
+in highp vec3 vShadow;
+float ShadowAt() {
+    if (!uShadows) return 1.0;
+    highp vec3 c = vShadow;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    return texture(uShadowMap, c);
 }
 )";
 
@@ -53,7 +76,9 @@ constexpr int kMaxBones = 48;
 
 // One vertex shader for static (instanced), skinned and depth-only draws. The model matrix is an
 // instance attribute; single draws set it as a constant attribute.
-const char* kVertex = R"(#version 300 es
+// SKINNED: the bone-weighted variant; static draws (most of them, foliage too) skip the bones,
+// which a software vertex stage would otherwise work out for every vertex.
+const char* kVertexHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -62,40 +87,54 @@ layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 layout(location = 6) in mat4 aModel;
 uniform highp mat4 uViewProj;
-uniform bool uSkinned;
+#ifdef SKINNED
 uniform vec4 uBones[3 * 48];  // affine rows
+#endif
 out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;  // the share of the surface's own colour left by the fog
+uniform highp vec3 uCamera;
+uniform float uFogDensity;
+)";
+
+const char* kVertexBody = R"(
+#ifdef SKINNED
 mat4 Bone(uint j) {
     int k = int(j) * 3;
     return transpose(mat4(uBones[k], uBones[k + 1], uBones[k + 2], vec4(0.0, 0.0, 0.0, 1.0)));
 }
+#endif
 void main() {
     vec4 pos = vec4(aPos, 1.0);
     vec3 nrm = aNormal;
-    if (uSkinned) {
-        mat4 skin = Bone(aJoints.x) * aWeights.x + Bone(aJoints.y) * aWeights.y +
-                    Bone(aJoints.z) * aWeights.z + Bone(aJoints.w) * aWeights.w;
-        pos = skin * pos;
-        nrm = mat3(skin) * nrm;
-    }
+#ifdef SKINNED
+    mat4 skin = Bone(aJoints.x) * aWeights.x + Bone(aJoints.y) * aWeights.y +
+                Bone(aJoints.z) * aWeights.z + Bone(aJoints.w) * aWeights.w;
+    pos = skin * pos;
+    nrm = mat3(skin) * nrm;
+#endif
     highp vec4 world = aModel * pos;
     vWorld = world.xyz;
     vNormal = mat3(aModel) * nrm;
     vUv = aUv;
     vColor = aColor;
+    vFog = clamp(exp(-uFogDensity * length(uCamera - world.xyz)), 0.0, 1.0);
+    ShadowCoord(world.xyz, normalize(vNormal));
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kFragmentHead = R"(#version 300 es
+// TEXTURED: the material has a picture (else only its colour and the vertex colours);
+// SHEEN: a smooth one, with a highlight. Software GL pays for both on every pixel, used or not.
+const char* kFragmentHead = R"(
 precision mediump float;
 in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uToLight;
@@ -104,7 +143,6 @@ uniform vec3 uAmbient;
 uniform highp vec3 uCamera;
 uniform bool uFog;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform float uRoughness;
 uniform bool uUnlit;
 out vec4 outColor;
@@ -112,24 +150,28 @@ out vec4 outColor;
 
 const char* kFragmentBody = R"(
 void main() {
+#ifdef TEXTURED
     vec4 albedo = uColor * vColor * texture(uTex, vUv);
+#else
+    vec4 albedo = uColor * vColor;
+#endif
     vec3 rgb = albedo.rgb;
     if (!uUnlit) {
         vec3 n = normalize(vNormal);
-        vec3 toEye = normalize(uCamera - vWorld);
-        if (dot(n, toEye) < 0.0) n = -n;
+        highp vec3 eye = uCamera - vWorld;
+        if (dot(n, eye) < 0.0) n = -n;
         float ndotl = max(dot(n, uToLight), 0.0);
-        float lit = Shadow(vWorld, n, ndotl);
+        float lit = ShadowAt();
         // A soft sky term from above and a little sheen on smooth surfaces.
         vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-        vec3 h = normalize(uToLight + toEye);
+        rgb = rgb * (ambient + uLightColor * ndotl * lit);
+#ifdef SHEEN
+        vec3 h = normalize(uToLight + normalize(eye));
         float spec = pow(max(dot(n, h), 0.0), mix(64.0, 8.0, uRoughness)) * (1.0 - uRoughness) * 0.5;
-        rgb = rgb * (ambient + uLightColor * ndotl * lit) + uLightColor * spec * lit;
+        rgb += uLightColor * spec * lit;
+#endif
     }
-    if (uFog) {
-        float f = exp(-uFogDensity * length(uCamera - vWorld));
-        rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
-    }
+    if (uFog) rgb = mix(uFogColor, rgb, vFog);
     outColor = vec4(rgb, albedo.a);
 }
 )";
@@ -206,10 +248,20 @@ void ModelRenderer::SetModelMatrix(const Matrix4x4& m) {
 }
 
 bool ModelRenderer::Init(std::string& err) {
-    program_ = LinkProgram(kVertex, std::string(kFragmentHead) + kShadowGlsl + kFragmentBody, err);
-    if (!program_) return false;
-    depthProgram_ = LinkProgram(kVertex, kDepthFragment, err);
+    const std::string vertexStatic = std::string("#version 300 es\n") + kVertexHead + kShadowVertexGlsl + kVertexBody;
+    const std::string vertexSkinned =
+        std::string("#version 300 es\n#define SKINNED\n") + kVertexHead + kShadowVertexGlsl + kVertexBody;
+    for (int v = 0; v < 8; ++v) {
+        std::string fs = "#version 300 es\n";
+        if (v & 1) fs += "#define TEXTURED\n";
+        if (v & 2) fs += "#define SHEEN\n";
+        programs_[v] = LinkProgram(v & 4 ? vertexSkinned : vertexStatic, fs + kFragmentHead + kShadowFragmentGlsl + kFragmentBody, err);
+        if (!programs_[v]) return false;
+    }
+    depthProgram_ = LinkProgram(vertexStatic, kDepthFragment, err);
     if (!depthProgram_) return false;
+    skinnedDepthProgram_ = LinkProgram(vertexSkinned, kDepthFragment, err);
+    if (!skinnedDepthProgram_) return false;
     // GLES 3.0 promises 256 vertex uniform vectors; the bones take 144 of them.
     GLint vectors = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
@@ -265,13 +317,15 @@ void ModelRenderer::Shutdown() {
             if (t) glDeleteTextures(1, &t);
     }
     models_.clear();
-    for (GLuint* p : {&program_, &depthProgram_})
+    for (GLuint* p : {&programs_[0], &programs_[1], &programs_[2], &programs_[3], &programs_[4], &programs_[5],
+                      &programs_[6], &programs_[7], &depthProgram_, &skinnedDepthProgram_})
         if (*p) glDeleteProgram(*p);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (white_) glDeleteTextures(1, &white_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    program_ = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
+    for (GLuint& p : programs_) p = 0;
+    skinnedDepthProgram_ = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
 }
 
 ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
@@ -356,6 +410,7 @@ ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
 }
 
 void ModelRenderer::Begin(const Matrix4x4& vp) {
+    viewProj_ = vp;
     draws_.clear();
     foliage_.clear();
     skinUsed_ = 0;
@@ -398,9 +453,14 @@ bool ModelRenderer::Visible(const Matrix4x4& m, const GpuPrimitive& p) const {
     return true;
 }
 
-void ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float roughness, Pass pass, const Matrix4x4& m,
+bool ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float roughness, Pass pass, const Matrix4x4& m,
                          const std::vector<Matrix4x4>* bones) {
-    draws_.push_back({&p, texture, c, roughness, pass, bones, m, 0});
+    // Blended at no opacity, it would shade pixels only to leave them as they were.
+    if (pass != Pass::Opaque && !(c.a > 0)) return false;
+    // The distance along the view: the clip w of the model's origin.
+    const float depth = viewProj_.m[3] * m.m[12] + viewProj_.m[7] * m.m[13] + viewProj_.m[11] * m.m[14] + viewProj_.m[15];
+    draws_.push_back({&p, texture, c, roughness, pass, bones, m, depth});
+    return true;
 }
 
 bool ModelRenderer::QueueStatic(const engine::MeshRenderer& r, Pass pass) {
@@ -475,8 +535,7 @@ void ModelRenderer::QueueSkinned(engine::SkinnedMeshRenderer& r, Pass pass) {
             const int matIndex = model->meshes[static_cast<size_t>(node.mesh)].primitives[k].material;
             Color c = matIndex >= 0 ? model->materials[static_cast<size_t>(matIndex)].baseColor : Color::white();
             if (k < r.materials.size() && r.materials[k]) c = r.materials[k]->color;
-            Push(prims[k], white_, c, 0.9f, pass, m, bones);
-            if (bones) draws_.back().prim = &SkinBounds(prims[k]);
+            if (Push(prims[k], white_, c, 0.9f, pass, m, bones) && bones) draws_.back().prim = &SkinBounds(prims[k]);
         }
     }
 }
@@ -545,14 +604,19 @@ void ModelRenderer::RenderShadows(const engine::Camera& cam, const SceneLighting
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(Loc(depthProgram_, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
+    for (GLuint p : {skinnedDepthProgram_, depthProgram_}) {
+        glUseProgram(p);
+        glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
+    }
     // Casters outside the camera's view still throw shadows into it: cull against the light's box.
     Vector4 cameraPlanes[6];
     std::copy(std::begin(planes_), std::end(planes_), cameraPlanes);
     SetPlanes(lightViewProj);
     glDisable(GL_CULL_FACE);
+    MarkPass("shadow clear");
     DrawList(depthProgram_, Pass::Opaque, false);
+    MarkPass("shadow: models");
+    glUseProgram(depthProgram_);
     DrawFoliage(depthProgram_, true);
     std::copy(std::begin(cameraPlanes), std::end(cameraPlanes), planes_);
     NoInstanceAttributes();
@@ -586,13 +650,18 @@ void ModelRenderer::SetLighting(GLuint p, const SceneLighting& l) const {
 
 void ModelRenderer::Draw(Pass pass, const SceneLighting& light, const Matrix4x4& viewProj) {
     if (draws_.empty() && foliage_.empty()) return;
-    glUseProgram(program_);
-    glUniformMatrix4fv(Loc(program_, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    SetLighting(program_, light);
-    BindShadows(program_);
-    glUniform1i(Loc(program_, "uUnlit"), pass == Pass::Outline ? 1 : 0);
-    if (pass == Pass::Opaque) DrawFoliage(program_, false);
-    DrawList(program_, pass, true);
+    for (GLuint p : programs_) {
+        glUseProgram(p);
+        glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        SetLighting(p, light);
+        BindShadows(p);
+        glUniform1i(Loc(p, "uUnlit"), pass == Pass::Outline ? 1 : 0);
+    }
+    if (pass == Pass::Opaque) {
+        glUseProgram(programs_[0]);  // foliage: vertex colours, rough
+        DrawFoliage(programs_[0], false);
+    }
+    DrawList(0, pass, true);
     NoInstanceAttributes();
     glBindVertexArray(0);
 }
@@ -603,6 +672,7 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
     for (const FoliageSet& set : foliage_) {
         if (shadowCasters && !set.castShadows) continue;
         instanceData_.clear();
+        nearFirst_.clear();
         for (const auto& cell : *set.cells) {
             bool inside = true;
             for (const Vector4& pl : planes_)
@@ -621,17 +691,21 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
                         seen = false;
                         break;
                     }
-                if (seen) instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
+                if (seen) nearFirst_.emplace_back(d, &m);
             }
         }
+        // Near to far: the nearer trees hide the farther ones before those are shaded.
+        if (!shadowCasters)
+            std::sort(nearFirst_.begin(), nearFirst_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [d, m] : nearFirst_) instanceData_.insert(instanceData_.end(), m->m, m->m + 16);
         if (instanceData_.empty()) continue;
+        MarkPass("foliage culling (cpu)");
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                      GL_STREAM_DRAW);
-        glUniform1i(Loc(program, "uSkinned"), 0);
         const auto count = static_cast<GLsizei>(instanceData_.size() / 16);
         for (const auto& [prim, color] : set.prims) {
-            if (program == program_) {
+            if (program != depthProgram_) {
                 glUniform4f(Loc(program, "uColor"), color.r, color.g, color.b, color.a);
                 glUniform1f(Loc(program, "uRoughness"), 1.0f);
                 glBindTexture(GL_TEXTURE_2D, white_);
@@ -642,6 +716,8 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
             ++drawCalls;
             NoInstanceAttributes();
         }
+        static std::set<std::string> names;  // the pass names must outlive the frame
+        MarkPass(names.insert((shadowCasters ? "shadow: " : "") + set.model->model->assetPath).first->c_str());
     }
 }
 
@@ -659,13 +735,31 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         return ka < kb;
     });
     const bool blend = pass != Pass::Opaque;
+    groups_.clear();
     for (size_t i = 0; i < sorted_.size();) {
         const Item& d = *sorted_[i];
         size_t j = i + 1;
+        float depth = d.depth;
         if (!d.bones)
             while (j < sorted_.size() && !sorted_[j]->bones && sorted_[j]->prim == d.prim && sorted_[j]->texture == d.texture &&
                    sorted_[j]->color == d.color && !blend)
-                ++j;
+                depth = std::min(depth, sorted_[j++]->depth);
+        groups_.push_back({i, j, depth});
+        i = j;
+    }
+    // Opaque near to far, so hidden pixels fail the depth test before they are shaded; blended
+    // far to near, so what is behind shows through.
+    std::stable_sort(groups_.begin(), groups_.end(),
+                     [blend](const Group& a, const Group& b) { return blend ? a.depth > b.depth : a.depth < b.depth; });
+    GLuint current = 0;
+    for (const Group& group : groups_) {
+        const size_t i = group.begin, j = group.end;
+        const Item& d = *sorted_[i];
+        // Past 0.8 roughness the highlight is under a tenth of the light: not worth its pixels.
+        program = shading ? programs_[(d.texture != white_ ? 1 : 0) + (d.roughness < 0.8f ? 2 : 0) + (d.bones ? 4 : 0)]
+                          : d.bones ? skinnedDepthProgram_ : depthProgram_;
+        if (program != current) glUseProgram(program);
+        current = program;
         if (shading) {
             glUniform4f(Loc(program, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
             glUniform1f(Loc(program, "uRoughness"), d.roughness);
@@ -673,7 +767,6 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         }
         glBindVertexArray(d.prim->vao);
         if (d.bones) {
-            glUniform1i(Loc(program, "uSkinned"), 1);
             const size_t n = std::min<size_t>(d.bones->size(), kMaxBones);
             bonesScratch_.resize(n * 12);
             for (size_t b = 0; b < n; ++b) {
@@ -682,8 +775,6 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
                     for (int c = 0; c < 4; ++c) bonesScratch_[b * 12 + static_cast<size_t>(r * 4 + c)] = m(r, c);
             }
             glUniform4fv(Loc(program, "uBones"), static_cast<GLsizei>(n * 3), bonesScratch_.data());
-        } else {
-            glUniform1i(Loc(program, "uSkinned"), 0);
         }
         if (j - i == 1) {
             NoInstanceAttributes();
@@ -700,7 +791,6 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
             NoInstanceAttributes();
         }
         ++drawCalls;
-        i = j;
     }
 }
 

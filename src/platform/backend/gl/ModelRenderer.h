@@ -40,6 +40,13 @@ struct SceneLighting {
 /// The GLSL that samples the shadow map: `float Shadow(vec3 world, vec3 normal)` (1 lit, 0 shadowed)
 /// with its uniforms uShadowMap, uShadowMatrix, uShadows and uShadowTexel.
 extern const char* const kShadowGlsl;
+/// The same with the map coordinates from the vertex shader: kShadowVertexGlsl's
+/// `void ShadowCoord(vec3 world, vec3 normal)` (with uToLight) feeds kShadowFragmentGlsl's `float ShadowAt()`.
+extern const char* const kShadowVertexGlsl;
+extern const char* const kShadowFragmentGlsl;
+
+/// Ends the pass `name` of the frame for the benchmarks' pass timing (nothing when it is off).
+void MarkPass(const char* name);
 
 class ModelRenderer {
 public:
@@ -108,7 +115,7 @@ private:
     };
 
     GpuModel* Load(const std::string& path);
-    void Push(const GpuPrimitive& p, GLuint texture, engine::Color c, float roughness, Pass pass,
+    bool Push(const GpuPrimitive& p, GLuint texture, engine::Color c, float roughness, Pass pass,
               const engine::Matrix4x4& m, const std::vector<engine::Matrix4x4>* bones);
     bool Visible(const engine::Matrix4x4& m, const GpuPrimitive& p) const;
     void SetPlanes(const engine::Matrix4x4& viewProj);
@@ -117,7 +124,8 @@ private:
     void DrawFoliage(GLuint program, bool shadowCasters);
     const GpuPrimitive& SkinBounds(const GpuPrimitive& p);
 
-    GLuint program_ = 0, depthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
+    GLuint programs_[8] = {};  // +1 textured, +2 with sheen, +4 skinned
+    GLuint depthProgram_ = 0, skinnedDepthProgram_ = 0, instanceVbo_ = 0, white_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;  // 45 m round the view: 9 cm a texel
     bool shadowsOn_ = false;
@@ -131,6 +139,13 @@ private:
     engine::Vector4 planes_[6];
     std::vector<float> instanceData_, bonesScratch_;
     std::vector<const Item*> sorted_;
+    struct Group {
+        size_t begin, end;  // in sorted_: one draw
+        float depth;
+    };
+    std::vector<Group> groups_;
+    engine::Matrix4x4 viewProj_;
+    std::vector<std::pair<float, const engine::Matrix4x4*>> nearFirst_;
     std::map<const GpuPrimitive*, GpuPrimitive> skinBounds_;
 };
 
