@@ -97,6 +97,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, Vector3 directionArg, bool
         if (++hitCount > kMaxFleshImpacts) return;
         const Vector3 back = mainCamTransform ? mainCamTransform->forward() * 0.2f : Vector3::zero();
         effects->ImpactEffect(collider, hit.point - back, false, melee, hit.normal);
+        if (!melee) effects->BloodSpatter(collider, hit.point, mainCamTransform ? mainCamTransform->forward() : -hit.normal);
     }
 }
 

@@ -218,6 +218,33 @@ TEST_F(KitEffects, MarksStickToStaticSurfacesOnly) {
     EXPECT_EQ(effects->marksShown, 2);
 }
 
+// Blood from a hit body reaches the first static surface behind it, if one is near enough.
+TEST_F(KitEffects, BloodIsThrownOnAStaticSurfaceCloseBehindAHitBody) {
+    LoadRange();
+    struct Case {
+        const char* victim;
+        const char* onto;  // null: no blood
+    };
+    const Case cases[] = {
+        {"Victim", "Wall"},      // half a metre in front of the wall
+        {"Body", nullptr},       // the wall is twenty metres on
+        {"CartVictim", nullptr},  // what stands behind is a body
+    };
+    for (const Case& c : cases) {
+        const Vector3 at = GameObject::Find(c.victim)->transform().position();
+        const RaycastHit hit = Shoot(at - Vector3{0, 0, 5}, {0, 0, 1});
+        ASSERT_EQ(hit.collider->gameObject().name, c.victim);
+        const int before = InUse(kMark);
+        effects->BloodSpatter(hit.collider.get(), hit.point, {0, 0, 1});
+        ASSERT_EQ(InUse(kMark) - before, c.onto ? 1 : 0) << c.victim;
+        if (!c.onto) continue;
+        GameObject* mark = pool->slots[kMark].items[static_cast<size_t>(before)].get();
+        EXPECT_EQ(mark->transform().parent(), &GameObject::Find(c.onto)->transform());
+        EXPECT_NEAR(mark->transform().position().z, 29.5f, 0.02f);
+    }
+    EXPECT_EQ(effects->spattersShown, 1);
+}
+
 TEST_F(KitEffects, MarksGoBackAfterTheirLifetimeOrGoWithTheirSurface) {
     LoadRange();
     effects->BulletMarks(Shoot({0, 1, 20}, {0, 0, 1}), false);

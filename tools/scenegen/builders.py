@@ -10,7 +10,7 @@ CAPSULE_HALF = 1.0          # player capsule: radius 0.4, height 2, origin at it
 CAMERA_HEIGHT = 0.9         # above the capsule centre (the motor's standing height)
 
 POOL_IMPACT, POOL_SHELL, POOL_TRACER, POOL_MARK, POOL_BLOOD, POOL_KILL_BULLET = 1, 2, 3, 4, 5, 6
-POOL_METAL, POOL_WOOD = 7, 8
+POOL_METAL, POOL_WOOD, POOL_SPATTER = 7, 8, 9
 
 PLAYER = "FPS Player"
 CAMERA = "View/Main Camera"

@@ -137,6 +137,27 @@ def bullet_hole(size=64):
     return img
 
 
+def blood_spatter(size=128):
+    """Blood thrown on a wall behind a hit: a dark red blot with droplets round it, clear outside."""
+    img = Image(size, size)
+    c = size / 2
+    drops = [(c + c * 0.62 * math.cos(k * 2.39), c + c * 0.62 * math.sin(k * 2.39), c * (0.05 + 0.03 * (k % 3)))
+             for k in range(9)]
+
+    def mark(x, y):
+        d = math.hypot(x - c, y - c) / c
+        a = math.atan2(y - c, x - c)
+        rag = 0.42 + 0.1 * math.sin(a * 5 + 0.7) + 0.06 * math.sin(a * 11)
+        if d < rag:
+            return (0.32, 0.02, 0.02, 0.9 * min(1.0, (rag - d) * 8))
+        for dx, dy, r in drops:
+            if math.hypot(x - dx, y - dy) < r:
+                return (0.36, 0.03, 0.03, 0.8)
+        return (0.0, 0.0, 0.0, 0.0)
+    img.paint(mark)
+    return img
+
+
 def all_pictures():
     return {
         "sprites/hud/plate.png": plate(),
@@ -153,4 +174,5 @@ def all_pictures():
         "sprites/hud/hit_arrow.png": hit_arrow(),
         "sprites/hud/damage_edge.png": damage_edge(),
         "sprites/hud/bullet_hole.png": bullet_hole(),
+        "sprites/hud/blood_spatter.png": blood_spatter(),
     }

@@ -32,6 +32,7 @@ def materials():
         "sparks": {"name": "sparks", "shader": "Particles/Additive", "colors": {"_TintColor": r3((1, 0.75, 0.35, 1))}},
         "splinters": transparent("splinters", (0.55, 0.4, 0.25, 0.9)),
         "blood": transparent("blood", (0.6, 0.02, 0.02, 0.9)),
+        "blood_mark": dict(transparent("blood_mark", (1, 1, 1, 0.9)), mainTexture="sprites/hud/blood_spatter.png"),
         "bullet_mark": dict(transparent("bullet_mark", (1, 1, 1, 0.95)), mainTexture="sprites/hud/bullet_hole.png"),
         "brass": standard("brass", (0.8, 0.62, 0.2, 1)),
         "kill_bullet": standard("kill_bullet", (0.85, 0.7, 0.3, 1)),

@@ -15,7 +15,7 @@ from .vocabulary import EFFECT_LAYER, ENEMY_LAYER, PLAYER_TRIGGER_LAYER, RAGDOLL
 # placed and die when shot). Turn it on with the kit's NPCs and run the generators again.
 KIT_NPC_BRAIN = True
 
-POOL_EXPLOSION = 7  # after the Mountain pool's slots (builders.POOL_*)
+POOL_EXPLOSION = 10  # after the Mountain pool's slots (builders.POOL_*)
 TRIGGER = "MissionTrigger"  # the player's mission trigger, a child of the player
 
 # Shots pass through effects, the player's own trigger and the mission volumes.

@@ -292,7 +292,10 @@ def build_mission_scene(scene, catalogue):
             {"prefab": {"asset": "prefabs/BulletMark.json"}, "warmCount": 8},
             {"prefab": {"asset": "prefabs/BloodSplash.json"}, "warmCount": 4},
             {"prefab": {"asset": "prefabs/KillBullet.json"}, "warmCount": 1},
-            {"prefab": {"asset": "prefabs/Explosion.json"}, "warmCount": 2},  # POOL_EXPLOSION (7)
+            {"prefab": {"asset": "prefabs/ImpactMetal.json"}, "warmCount": 2},
+            {"prefab": {"asset": "prefabs/ImpactWood.json"}, "warmCount": 2},
+            {"prefab": {"asset": "prefabs/BloodMark.json"}, "warmCount": 4},
+            {"prefab": {"asset": "prefabs/Explosion.json"}, "warmCount": 2},  # POOL_EXPLOSION (10)
         ])]),
         player,
         mission_canvas(handler),

@@ -138,6 +138,7 @@ def build_scene():
             {"prefab": {"asset": "prefabs/KillBullet.json"}, "warmCount": 1},
             {"prefab": {"asset": "prefabs/ImpactMetal.json"}, "warmCount": 2},
             {"prefab": {"asset": "prefabs/ImpactWood.json"}, "warmCount": 2},
+            {"prefab": {"asset": "prefabs/BloodMark.json"}, "warmCount": 4},
         ])]),
         {"prefab": "prefabs/FPS Player.json", "name": PLAYER,
          "position": r3((0, POST_TOP + CAPSULE_HALF, 0)),

@@ -13,13 +13,14 @@
 #include "platform/kit/PlayerMotor.h"
 
 namespace engine {
-/// {"tag": "Metal", "impactPoolIndex": 3, "markPoolIndex": 4, "meleeImpactPoolIndex": 0}
+/// {"tag": "Metal", "impactPoolIndex": 3, "markPoolIndex": 4, "meleeImpactPoolIndex": 0, "spatterPoolIndex": 0}
 template <>
 struct Codec<kit::SurfaceEffect> {
     static std::string TypeName() { return "surface effect"; }
     static bool FromJson(kit::SurfaceEffect& v, const json& j, LoadContext&, std::string& err) {
         if (!j.is_object()) {
-            err = "expected {\"tag\", \"impactPoolIndex\", \"markPoolIndex\", \"meleeImpactPoolIndex\"}, got " +
+            err = "expected {\"tag\", \"impactPoolIndex\", \"markPoolIndex\", \"meleeImpactPoolIndex\", "
+                  "\"spatterPoolIndex\"}, got " +
                   j.dump();
             return false;
         }
@@ -33,9 +34,10 @@ struct Codec<kit::SurfaceEffect> {
             int* slot = k == "impactPoolIndex" ? &v.impactPoolIndex
                         : k == "markPoolIndex" ? &v.markPoolIndex
                         : k == "meleeImpactPoolIndex" ? &v.meleeImpactPoolIndex
-                                                      : nullptr;
+                        : k == "spatterPoolIndex" ? &v.spatterPoolIndex
+                                                  : nullptr;
             if (!slot) {
-                err = "unknown key '" + k + "' (tag, impactPoolIndex, markPoolIndex, meleeImpactPoolIndex)";
+                err = "unknown key '" + k + "' (tag, impactPoolIndex, markPoolIndex, meleeImpactPoolIndex, spatterPoolIndex)";
                 return false;
             }
             if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000000) {
@@ -48,7 +50,7 @@ struct Codec<kit::SurfaceEffect> {
     }
     static std::string ToText(const kit::SurfaceEffect& v) {
         return "'" + v.tag + "':" + std::to_string(v.impactPoolIndex) + "/" + std::to_string(v.markPoolIndex) + "/" +
-               std::to_string(v.meleeImpactPoolIndex);
+               std::to_string(v.meleeImpactPoolIndex) + "/" + std::to_string(v.spatterPoolIndex);
     }
     static bool FromText(kit::SurfaceEffect&, std::string_view, std::string& err) {
         err = "surface effects cannot be set from text";
@@ -85,12 +87,14 @@ ENGINE_REGISTER(ImpactEffects) {
         .field("tracerPoolIndex", &ImpactEffects::tracerPoolIndex, "0; 0: no tracers")
         .field("explosionPoolIndex", &ImpactEffects::explosionPoolIndex, "0; 0: no explosion effect")
         .field("markLifetime", &ImpactEffects::markLifetime, "10; s before a mark goes back to the pool")
+        .field("spatterRange", &ImpactEffects::spatterRange, "2.5; m behind a hit body that blood reaches a wall")
         .field("tracerSpeed", &ImpactEffects::tracerSpeed, "300; m/s")
         .field("tracerLength", &ImpactEffects::tracerLength, "4; m, the drawn streak")
         .field("tracerRange", &ImpactEffects::tracerRange, "500; m a tracer flies when it hits nothing")
         .field("effectLifetime", &ImpactEffects::effectLifetime, "2; s before an impact or explosion is returned")
         .field("impactsShown", &ImpactEffects::impactsShown, "0; run-time count")
         .field("marksShown", &ImpactEffects::marksShown, "0; run-time count")
+        .field("spattersShown", &ImpactEffects::spattersShown, "0; run-time count")
         .field("tracersShown", &ImpactEffects::tracersShown, "0; run-time count")
         .field("explosionsShown", &ImpactEffects::explosionsShown, "0; run-time count");
 }
@@ -172,6 +176,36 @@ void ImpactEffects::BulletMarks(const engine::RaycastHit& hit, bool melee) {
     if (!mark) return;
     mark->transform().SetParent(&collider->transform(), true);
     ++marksShown;
+    ReturnLater(mark, markLifetime);
+}
+
+void ImpactEffects::BloodSpatter(engine::Collider* victim, Vector3 point, Vector3 direction) {
+    if (!victim) return;
+    const SurfaceEffect* surface = SurfaceFor(victim->gameObject().tag);
+    const Vector3 dir = direction.normalized();
+    if (!surface || surface->spatterPoolIndex == 0 || dir == Vector3::zero()) return;
+    // Thrown on through the body: past the character's own colliders (and any other body in the
+    // way) to the first solid surface.
+    engine::RaycastHit wall;
+    Vector3 from = point + dir * 0.01f;
+    float left = spatterRange;
+    for (int pass = 0;; ++pass) {
+        if (pass == 4 || !engine::Physics::Raycast(from, dir, wall, left)) return;
+        engine::Collider* c = wall.collider.get();
+        const bool body = c && (c->gameObject().CompareTag("Flesh") || c->gameObject().CompareTag("Head"));
+        if (!body && !(c && c->isTrigger)) break;
+        left -= wall.distance + 0.01f;
+        if (left <= 0) return;
+        from = wall.point + dir * 0.01f;
+    }
+    engine::Collider* onto = wall.collider.get();
+    if (!onto || onto->isTrigger || wall.rigidbody()) return;
+    if (onto->gameObject().CompareTag("Water")) return;
+    engine::GameObject* mark = SpawnEffect(surface->spatterPoolIndex, wall.point + wall.normal * 0.006f,
+                                           engine::Quaternion::LookRotation(wall.normal));
+    if (!mark) return;
+    mark->transform().SetParent(&onto->transform(), true);
+    ++spattersShown;
     ReturnLater(mark, markLifetime);
 }
 

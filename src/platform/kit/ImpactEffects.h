@@ -21,6 +21,7 @@ struct SurfaceEffect {
     int impactPoolIndex = 0;
     int markPoolIndex = 0;     // 0: no mark
     int meleeImpactPoolIndex = 0;  // 0: the impact above
+    int spatterPoolIndex = 0;  // 0: no blood thrown on the wall behind
 };
 
 class ImpactEffects : public engine::Behaviour {
@@ -30,6 +31,7 @@ public:
     int tracerPoolIndex = 0;
     int explosionPoolIndex = 0;
     float markLifetime = 10;  // s before a mark goes back to the pool
+    float spatterRange = 2.5f; // m behind a hit body that blood reaches a wall
     float tracerSpeed = 300;  // m/s
     float tracerLength = 4;   // m, the drawn streak
     float tracerRange = 500;  // m a tracer flies when it hits nothing
@@ -40,6 +42,8 @@ public:
                       engine::Vector3 normal);
     /// A bullet mark on the hit surface (not on flesh, water or moving bodies).
     void BulletMarks(const engine::RaycastHit& hit, bool melee);
+    /// Blood on the static surface behind a hit body, along the shot's direction, if one is near.
+    void BloodSpatter(engine::Collider* victim, engine::Vector3 point, engine::Vector3 direction);
     /// A tracer from startPos along direction; the first `length` m (or `swimLength` under water)
     /// are not drawn so it seems to leave the muzzle.
     void BulletTracers(engine::Vector3 direction, engine::Vector3 startPos, float length, float swimLength,
@@ -48,7 +52,7 @@ public:
     void ExplosionEffect(engine::Vector3 position);
 
     // Counts, for tests and the HUD debug line.
-    int impactsShown = 0, marksShown = 0, tracersShown = 0, explosionsShown = 0;
+    int impactsShown = 0, marksShown = 0, tracersShown = 0, explosionsShown = 0, spattersShown = 0;
     /// Tracers in flight.
     int tracersFlying() const { return static_cast<int>(tracers_.size()); }
 
