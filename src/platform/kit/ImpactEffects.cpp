@@ -170,13 +170,17 @@ void ImpactEffects::BulletMarks(const engine::RaycastHit& hit, bool melee) {
     if (tag == "Flesh" || tag == "Water") return;
     const SurfaceEffect* surface = SurfaceFor(tag);
     if (!surface || surface->markPoolIndex == 0) return;
+    if (StickMark(surface->markPoolIndex, hit, *collider)) ++marksShown;
+}
+
+bool ImpactEffects::StickMark(int poolIndex, const engine::RaycastHit& on, engine::Collider& onto) {
     // Lifted off the surface a little so it does not flicker into it.
-    engine::GameObject* mark = SpawnEffect(surface->markPoolIndex, hit.point + hit.normal * 0.005f,
-                                           engine::Quaternion::LookRotation(hit.normal));
-    if (!mark) return;
-    mark->transform().SetParent(&collider->transform(), true);
-    ++marksShown;
+    engine::GameObject* mark = SpawnEffect(poolIndex, on.point + on.normal * 0.005f,
+                                           engine::Quaternion::LookRotation(on.normal));
+    if (!mark) return false;
+    mark->transform().SetParent(&onto.transform(), true);
     ReturnLater(mark, markLifetime);
+    return true;
 }
 
 void ImpactEffects::BloodSpatter(engine::Collider* victim, Vector3 point, Vector3 direction) {
@@ -201,12 +205,7 @@ void ImpactEffects::BloodSpatter(engine::Collider* victim, Vector3 point, Vector
     engine::Collider* onto = wall.collider.get();
     if (!onto || onto->isTrigger || wall.rigidbody()) return;
     if (onto->gameObject().CompareTag("Water")) return;
-    engine::GameObject* mark = SpawnEffect(surface->spatterPoolIndex, wall.point + wall.normal * 0.006f,
-                                           engine::Quaternion::LookRotation(wall.normal));
-    if (!mark) return;
-    mark->transform().SetParent(&onto->transform(), true);
-    ++spattersShown;
-    ReturnLater(mark, markLifetime);
+    if (StickMark(surface->spatterPoolIndex, wall, *onto)) ++spattersShown;
 }
 
 bool ImpactEffects::UnderWater() {

@@ -79,6 +79,8 @@ private:
     };
 
     engine::GameObject* SpawnEffect(int poolIndex, engine::Vector3 position, engine::Quaternion rotation);
+    /// A mark from the pool on the surface hit, carried by what it landed on; false when none came.
+    bool StickMark(int poolIndex, const engine::RaycastHit& on, engine::Collider& onto);
     void ReturnLater(engine::GameObject* obj, float seconds);
     void ReturnNow(engine::GameObject* obj);
     bool UnderWater();
