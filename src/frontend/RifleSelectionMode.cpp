@@ -16,7 +16,7 @@ namespace game {
 
 ENGINE_REGISTER(RifleSelectionMode) {
     c.field("guns", &RifleSelectionMode::guns, "[]; weapon models in browsing order")
-        .field("gunSpecs", &RifleSelectionMode::gunSpecs, "[]; specification cards, same order")
+        .field("gunSpecs", &RifleSelectionMode::gunSpecs, "[]; the rifles' data cards, same order")
         .field("gunsNames", &RifleSelectionMode::gunsNames, "[]; display names, same order")
         .field("gunsPrice", &RifleSelectionMode::gunsPrice, "[]; prices in coins, same order")
         .field("gunsNameText", &RifleSelectionMode::gunsNameText, "null; the name on show")

@@ -24,7 +24,7 @@ public:
     static inline engine::Ref<RifleSelectionMode> instance;
 
     std::vector<engine::Ref<engine::GameObject>> guns;      // models, in browsing order
-    std::vector<engine::Ref<engine::GameObject>> gunSpecs;  // specification cards, same order
+    std::vector<engine::Ref<engine::GameObject>> gunSpecs;  // the rifles' data cards, same order
     std::vector<std::string> gunsNames;
     std::vector<int32_t> gunsPrice;  // coins
     engine::Ref<engine::Text> gunsNameText;
