@@ -13,6 +13,7 @@
 
 #include "platform/backend/UiLayout.h"
 #include "platform/backend/gl/Font.h"
+#include "platform/backend/gl/GlProgram.h"
 #include "platform/backend/gl/Meshes.h"
 #include "platform/backend/gl/ModelRenderer.h"
 #include "platform/engine/Assets.h"
@@ -367,49 +368,6 @@ void main() {
     outColor = uCoverage ? vec4(uColor.rgb, uColor.a * t.r) : uColor * t;
 }
 )";
-
-GLuint Compile(GLenum kind, const char* source, std::string& err) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        err = std::string("shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const char* vs, const std::string& fsSource, std::string& err) {
-    const char* fs = fsSource.c_str();
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
-    if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, err);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        err = std::string("shaders do not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -1212,15 +1170,7 @@ struct GlRenderer::Impl {
         if (splat && i.look.lit) return DrawSplatTerrain(i, model, normal);
         glUniform1i(Loc(sceneProgram, "uSplat"), splat ? 1 : 0);
         if (splat) {
-            const std::string& grass = i.material->mainTexture;
-            const std::string folder = grass.substr(0, grass.find_last_of('/') + 1);
-            const std::string user = "material " + i.material->name;
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "rock.png", user));
-            glActiveTexture(GL_TEXTURE3);
-            glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "snow.png", user));
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, TiledTexture(grass, user));
+            BindSplatTextures(*i.material);
         } else {
             glBindTexture(GL_TEXTURE_2D, i.material->mainTexture.empty()
                                              ? white
@@ -1232,16 +1182,21 @@ struct GlRenderer::Impl {
     }
 
     // The lit, textured ground with its own programs: the grass-only triangles, then the rest.
-    void DrawSplatTerrain(const Item& i, const Matrix4x4& model, const float* normal) {
-        const std::string& grass = i.material->mainTexture;
+    // The grass picture on unit 0, the rock and snow pictures beside it in its folder on 2 and 3.
+    void BindSplatTextures(const engine::Material& m) {
+        const std::string& grass = m.mainTexture;
         const std::string folder = grass.substr(0, grass.find_last_of('/') + 1);
-        const std::string user = "material " + i.material->name;
+        const std::string user = "material " + m.name;
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "rock.png", user));
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "snow.png", user));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TiledTexture(grass, user));
+    }
+
+    void DrawSplatTerrain(const Item& i, const Matrix4x4& model, const float* normal) {
+        BindSplatTextures(*i.material);
         glBindVertexArray(i.mesh->vao);
         const SceneLighting& l = lighting;
         for (int part = 0; part < 2; ++part) {
@@ -1531,7 +1486,7 @@ GlRenderer::~GlRenderer() { delete impl_; }
 
 bool GlRenderer::Init(std::string& err) {
     Impl& r = *impl_;
-    r.sceneProgram = Link(kSceneVertex, std::string(kSceneFragmentHead) + kPointLightsGlsl + kShadowGlsl + kSceneFragmentBody, err);
+    r.sceneProgram = LinkProgram(kSceneVertex, std::string(kSceneFragmentHead) + kPointLightsGlsl + kShadowGlsl + kSceneFragmentBody, err);
     if (!r.sceneProgram) return false;
     for (int v = 0; v < 4; ++v) {
         const bool grassOnly = v & 1, points = v & 2;
@@ -1541,18 +1496,18 @@ bool GlRenderer::Init(std::string& err) {
         const std::string fs = defines + kTerrainFragmentHead + (points ? kPointLightsGlsl : "") + kShadowFragmentGlsl +
                                kTerrainFragmentBody;
         const std::string vs = defines + kTerrainVertexHead + kShadowVertexGlsl + kTerrainVertexBody;
-        r.terrainPrograms[v] = Link(vs.c_str(), fs, err);
+        r.terrainPrograms[v] = LinkProgram(vs, fs, err);
         if (!r.terrainPrograms[v]) return false;
     }
-    r.uiProgram = Link(kUiVertex, kUiFragment, err);
+    r.uiProgram = LinkProgram(kUiVertex, kUiFragment, err);
     if (!r.uiProgram) return false;
-    r.skyProgram = Link(kSkyVertex, std::string("#version 300 es\n") + kSkyFragment, err);
+    r.skyProgram = LinkProgram(kSkyVertex, std::string("#version 300 es\n") + kSkyFragment, err);
     if (!r.skyProgram) return false;
-    r.starsProgram = Link(kSkyVertex, std::string("#version 300 es\n#define STARS\n") + kSkyFragment, err);
+    r.starsProgram = LinkProgram(kSkyVertex, std::string("#version 300 es\n#define STARS\n") + kSkyFragment, err);
     if (!r.starsProgram) return false;
-    r.fxProgram = Link(kFxVertex, kFxFragment, err);
+    r.fxProgram = LinkProgram(kFxVertex, kFxFragment, err);
     if (!r.fxProgram) return false;
-    r.maskProgram = Link(kMaskVertex, kMaskFragment, err);
+    r.maskProgram = LinkProgram(kMaskVertex, kMaskFragment, err);
     if (!r.maskProgram) return false;
     {
         unsigned char ramp[64 * 4];

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/backend/gl/GlProgram.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Physics.h"
@@ -167,8 +168,8 @@ void main() {
         rgb = rgb * (ambient + uLightColor * ndotl * lit);
 #ifdef SHEEN
         vec3 h = normalize(uToLight + normalize(eye));
-        float spec = pow(max(dot(n, h), 0.0), mix(64.0, 8.0, uRoughness)) * (1.0 - uRoughness) * 0.5;
-        rgb += uLightColor * spec * lit;
+        float highlight = pow(max(dot(n, h), 0.0), mix(64.0, 8.0, uRoughness)) * (1.0 - uRoughness) * 0.5;
+        rgb += uLightColor * highlight * lit;
 #endif
     }
     if (uFog) rgb = mix(uFogColor, rgb, vFog);
@@ -181,49 +182,6 @@ precision mediump float;
 out vec4 outColor;
 void main() { outColor = vec4(1.0); }
 )";
-
-GLuint CompileShader(GLenum kind, const std::string& source, std::string& err) {
-    GLuint s = glCreateShader(kind);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        err = std::string("model shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string& err) {
-    GLuint v = CompileShader(GL_VERTEX_SHADER, vs, err);
-    if (!v) return 0;
-    GLuint f = CompileShader(GL_FRAGMENT_SHADER, fs, err);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        err = std::string("model shaders do not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 GLint Loc(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
@@ -255,12 +213,12 @@ bool ModelRenderer::Init(std::string& err) {
         std::string fs = "#version 300 es\n";
         if (v & 1) fs += "#define TEXTURED\n";
         if (v & 2) fs += "#define SHEEN\n";
-        programs_[v] = LinkProgram(v & 4 ? vertexSkinned : vertexStatic, fs + kFragmentHead + kShadowFragmentGlsl + kFragmentBody, err);
+        programs_[v] = LinkProgram(v & 4 ? vertexSkinned : vertexStatic, fs + kFragmentHead + kShadowFragmentGlsl + kFragmentBody, err, "model");
         if (!programs_[v]) return false;
     }
-    depthProgram_ = LinkProgram(vertexStatic, kDepthFragment, err);
+    depthProgram_ = LinkProgram(vertexStatic, kDepthFragment, err, "model");
     if (!depthProgram_) return false;
-    skinnedDepthProgram_ = LinkProgram(vertexSkinned, kDepthFragment, err);
+    skinnedDepthProgram_ = LinkProgram(vertexSkinned, kDepthFragment, err, "model");
     if (!skinnedDepthProgram_) return false;
     // GLES 3.0 promises 256 vertex uniform vectors; the bones take 144 of them.
     GLint vectors = 0;

@@ -146,19 +146,22 @@ bool MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
     const int cc = v.clipChannels;
     const int64_t n = v.frames;
     const double length = static_cast<double>(n);
+    // One frame on: false when a one-shot voice has run out (it is then ended), a loop wraps.
+    auto advance = [&] {
+        v.position += step;
+        if (v.position < length) return true;
+        if (!v.params.loop) {
+            v.state = VoiceState::Ended;
+            return false;
+        }
+        v.position = std::fmod(v.position, length);
+        return true;
+    };
     if (gl == 0 && gr == 0) {
         // Silence: only the position moves, step by step as below, so the voice ends or wraps
         // on the same frame and sounds the same when it is heard again.
-        for (int64_t i = first; i < last; ++i) {
-            v.position += step;
-            if (v.position >= length) {
-                if (!v.params.loop) {
-                    v.state = VoiceState::Ended;
-                    return false;
-                }
-                v.position = std::fmod(v.position, length);
-            }
-        }
+        for (int64_t i = first; i < last; ++i)
+            if (!advance()) return false;
         if (endsHere) v.state = VoiceState::Ended;
         return false;
     }
@@ -233,14 +236,7 @@ bool MixVoice(State& s, Voice& v, float* out, int frames, int channels) {
             o[0] += l * gl;
             o[1] += r * gr;
         }
-        v.position += step;
-        if (v.position >= length) {
-            if (!v.params.loop) {
-                v.state = VoiceState::Ended;
-                return true;
-            }
-            v.position = std::fmod(v.position, length);
-        }
+        if (!advance()) return true;
     }
     if (endsHere) v.state = VoiceState::Ended;
     return true;
