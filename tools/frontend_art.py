@@ -210,6 +210,19 @@ def vignette(w, h):
     return img
 
 
+
+def soft_spot(w, h):
+    """White, its alpha falling smoothly from the middle to nothing at the edges: stretched and tinted,
+    the glow behind the menu's rifle and the shadow under it."""
+    img = Image(w, h)
+
+    def alpha(x, y):
+        dx, dy = (x / w - 0.5) * 2, (y / h - 0.5) * 2
+        t = max(0.0, 1.0 - (dx * dx + dy * dy))
+        return (1.0, 1.0, 1.0, t * t)
+    img.paint(alpha)
+    return img
+
 # ---- icons (128 px, white) ----------------------------------------------------------------------
 
 def icon_lock():
@@ -538,6 +551,7 @@ def all_pictures():
         "sprites/art/mode_zombie.png": mode_zombie(),
         "sprites/art/mode_special.png": mode_special(),
         "sprites/art/logo.png": logo(),
+        "sprites/art/menu_spot.png": soft_spot(64, 64),
         # Installed beside the program (the desktop's icon theme), not read by the game.
         "icons/longshot-48.png": app_icon(48),
         "icons/longshot-128.png": app_icon(128),

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the front end: the "Splash" and "MainMenu" scenes, the materials of the menu's rifle
-models, and the interface pictures (buttons, icons, the backdrop, the mode pictures, the logo).
+stand (its sky, the glow behind it and the shadow on it), and the interface pictures (buttons, icons, the backdrop, the mode pictures, the logo).
 
 Laid out for a phone held in landscape: the canvases are designed at 1280 x 720 and follow the
 screen's height, so a wider screen (19.5:9) gets more room at the sides and corner pieces stay in
@@ -273,23 +273,39 @@ def mode_panel():
 
 # ---- weapon panels ------------------------------------------------------------------------------
 
-# name, price, damage, range, zoom, fire rate (0..1), and the model's look
+# name, price, damage, range, zoom, fire rate (0..1), and the model on the turntable
 MOUNTAIN_RIFLES = [
-    ("HAWK LR-7", 500, 0.55, 0.6, 0.5, 0.7, dict(stock="menu_wood", body="menu_metal", length=1.05, scope=0.3)),
-    ("RIDGEBACK 308", 1500, 0.7, 0.7, 0.6, 0.55, dict(stock="menu_olive", body="menu_black", length=1.12, scope=0.34)),
-    ("GLACIER .338", 3000, 0.85, 0.85, 0.8, 0.45, dict(stock="menu_arctic", body="menu_metal", length=1.2, scope=0.38,
-                                                       bipod=True)),
-    ("THUNDER .50", 5000, 1.0, 1.0, 0.95, 0.3, dict(stock="menu_black", body="menu_black", length=1.3, scope=0.4,
-                                                    bipod=True, brake=True)),
+    ("HAWK LR-7", 500, 0.55, 0.6, 0.5, 0.7),
+    ("RIDGEBACK 308", 1500, 0.7, 0.7, 0.6, 0.55),
+    ("GLACIER .338", 3000, 0.85, 0.85, 0.8, 0.45),
+    ("THUNDER .50", 5000, 1.0, 1.0, 0.95, 0.3),
 ]
 DESERT_RIFLES = [
-    ("SANDVIPER S2", 500, 0.5, 0.55, 0.5, 0.8, dict(stock="menu_tan", body="menu_metal", length=1.0, scope=0.28)),
-    ("MIRAGE 7.62", 1500, 0.68, 0.68, 0.6, 0.6, dict(stock="menu_tan", body="menu_black", length=1.1, scope=0.32)),
-    ("DUNE HUNTER", 3000, 0.82, 0.82, 0.78, 0.5, dict(stock="menu_wood", body="menu_metal", length=1.18, scope=0.36,
-                                                      bipod=True)),
-    ("SIROCCO .50", 5000, 1.0, 0.98, 0.95, 0.32, dict(stock="menu_tan", body="menu_black", length=1.3, scope=0.4,
-                                                      bipod=True, brake=True)),
+    ("SANDVIPER S2", 500, 0.5, 0.55, 0.5, 0.8),
+    ("MIRAGE 7.62", 1500, 0.68, 0.68, 0.6, 0.6),
+    ("DUNE HUNTER", 3000, 0.82, 0.82, 0.78, 0.5),
+    ("SIROCCO .50", 5000, 1.0, 0.98, 0.95, 0.32),
 ]
+# Each card shows the rifle the player gets for its number. A Mountain mission always arms the
+# sniper rifle and paints it in the chosen card's skin (the scene's sniperMat); the rifle panel's
+# number is the weapon number of the night scene's player (prefabs/FPS Player Night.json).
+MOUNTAIN_MODELS = [("sniper", "sniper_skin_%d" % k) for k in range(4)]
+DESERT_MODELS = [("carbine", None), ("sniper", "sniper_skin_0"), ("marksman", None), ("heavy", None)]
+
+# The rifles' bounds in the engine's axes, grip at the origin and barrel along +z (measured from
+# the models tools/modelgen/weapons.py writes).
+RIFLE_BOUNDS = {
+    "carbine": ((-0.025, -0.155, -0.31), (0.041, 0.131, 0.62)),
+    "marksman": ((-0.028, -0.174, -0.35), (0.043, 0.153, 0.78)),
+    "sniper": ((-0.03, -0.13, -0.37), (0.086, 0.145, 0.86)),
+    "heavy": ((-0.065, -0.15, -0.38), (0.066, 0.167, 0.98)),
+}
+# Every rifle is shown at one length, whatever its real one, so that each fills the stand: side on
+# it spans the gap between the browse arrows even on a 4:3 screen.
+SHOWN_LENGTH = 1.1
+SHOWN_HEIGHT = 0.36
+PEDESTAL_TOP = -0.14
+FLOAT = 0.03  # the rifle hovers this far above the stand
 
 
 def part(name, kind, material, position, scale, rotation=None):
@@ -297,53 +313,37 @@ def part(name, kind, material, position, scale, rotation=None):
                position=position, rotation=rotation, scale=scale)
 
 
-def rifle_model(k, look):
-    """A rifle from boxes and cylinders, barrel along +x, about its middle; turned on the spot."""
-    length = look["length"]
-    back = -length * 0.5
-    barrel_start = 0.12
-    barrel_end = length * 0.5
-    barrel_len = barrel_end - barrel_start
-    scope_len = look["scope"]
-    parts = [
-        part("Stock", "Cube", look["stock"], (back + 0.17, -0.025, 0), (0.34, 0.11, 0.05)),
-        part("Cheek", "Cube", look["stock"], (back + 0.22, 0.045, 0), (0.2, 0.035, 0.046)),
-        part("Butt", "Cube", "menu_black", (back + 0.005, -0.025, 0), (0.02, 0.13, 0.055)),
-        part("Grip", "Cube", look["body"], (back + 0.37, -0.085, 0), (0.05, 0.12, 0.04), (0, 0, -14)),
-        part("Receiver", "Cube", look["body"], (back + 0.5, 0.0, 0), (0.3, 0.075, 0.06)),
-        part("Magazine", "Cube", "menu_black", (back + 0.53, -0.08, 0), (0.07, 0.1, 0.04)),
-        part("Handguard", "Cube", look["stock"], (barrel_start + 0.05, 0.0, 0), (0.26, 0.065, 0.064)),
-        part("Barrel", "Cylinder", "menu_black", ((barrel_start + barrel_end) * 0.5, 0.012, 0),
-             (0.024, barrel_len * 0.5, 0.024), (0, 0, 90)),
-        part("Scope", "Cylinder", "menu_black", (back + 0.5, 0.085, 0), (0.034, scope_len * 0.5, 0.034), (0, 0, 90)),
-        part("ScopeFront", "Cylinder", "menu_black", (back + 0.5 + scope_len * 0.5, 0.085, 0), (0.05, 0.035, 0.05),
-             (0, 0, 90)),
-        part("ScopeBack", "Cylinder", "menu_black", (back + 0.5 - scope_len * 0.5, 0.085, 0), (0.044, 0.025, 0.044),
-             (0, 0, 90)),
-        part("Lens", "Cylinder", "menu_glass", (back + 0.5 + scope_len * 0.5 + 0.036, 0.085, 0), (0.042, 0.003, 0.042),
-             (0, 0, 90)),
-        part("MountFront", "Cube", look["body"], (back + 0.58, 0.05, 0), (0.025, 0.03, 0.03)),
-        part("MountBack", "Cube", look["body"], (back + 0.42, 0.05, 0), (0.025, 0.03, 0.03)),
-    ]
-    if look.get("brake"):
-        parts.append(part("Brake", "Cube", "menu_metal", (barrel_end, 0.012, 0), (0.07, 0.045, 0.045)))
-    if look.get("bipod"):
-        for side, z in (("Left", 0.03), ("Right", -0.03)):
-            parts.append(part("Bipod" + side, "Cylinder", "menu_metal", (barrel_start + 0.1, -0.09, z),
-                              (0.012, 0.09, 0.012), (0, 0, 12)))
-    return obj("Rifle%d" % k, [comp("RotatObject", rotateAxes=[0, 0.06, 0])], parts, position=(0, 0.06, 0),
-               rotation=(0, -25, 0), active=False)
+def rifle_model(k, kind, skin):
+    """The game's rifle model, laid on its side (barrel toward +x) and centred over the stand's axis;
+    the turntable above it is what turns."""
+    lo, hi = RIFLE_BOUNDS[kind]
+    s = min(SHOWN_LENGTH / (hi[2] - lo[2]), SHOWN_HEIGHT / (hi[1] - lo[1]))
+    cx, cz = (lo[0] + hi[0]) * 0.5, (lo[2] + hi[2]) * 0.5
+    # Turned 90 degrees about y, a model point (x, y, z) lands on (z, y, -x).
+    renderer = comp("MeshRenderer", mesh="models/rifle_%s.glb" % kind)
+    if skin:
+        renderer["materials"] = ["materials/%s.json" % skin]
+    model = obj("Model", [renderer], position=(-s * cz, PEDESTAL_TOP + FLOAT - s * lo[1], s * cx),
+                rotation=(0, 90, 0), scale=(s, s, s))
+    # A soft shadow on the stand, under the rifle and turning with it.
+    shadow = obj("Shadow", [comp("MeshRenderer", mesh="Quad", materials=["materials/menu_shadow.json"])],
+                 position=(0, PEDESTAL_TOP + 0.003, 0), rotation=(90, 0, 0),
+                 scale=(SHOWN_LENGTH * 1.05, SHOWN_HEIGHT * 0.7, 1))
+    return obj("Rifle%d" % k, [comp("RotatObject", rotateAxes=[0, 0.06, 0])], [model, shadow], rotation=(0, -25, 0),
+               active=False)
 
 
-def showroom_models(name, rifles):
+def showroom_models(name, models):
     return obj(name, children=[
-        part("Pedestal", "Cylinder", "menu_pedestal", (0, -0.2, 0.15), (1.0, 0.03, 1.0)),
-        part("PedestalRim", "Cylinder", "menu_accent", (0, -0.215, 0.15), (1.03, 0.015, 1.03)),
-    ] + [rifle_model(k, r[6]) for k, r in enumerate(rifles)], active=False)
+        part("Pedestal", "Cylinder", "menu_pedestal", (0, PEDESTAL_TOP - 0.03, 0), (1.0, 0.03, 1.0)),
+        part("PedestalRim", "Cylinder", "menu_accent", (0, PEDESTAL_TOP - 0.045, 0), (1.03, 0.015, 1.03)),
+        # A pool of light on the sky behind, so that dark metal stands out from it.
+        part("Glow", "Quad", "menu_glow", (0, 0.05, 1.6), (4.2, 1.5, 1)),
+    ] + [rifle_model(k, kind, skin) for k, (kind, skin) in enumerate(models)], active=False)
 
 
 def spec_card(k, rifle):
-    name, price, damage, rng, zoom, rate, _ = rifle
+    name, price, damage, rng, zoom, rate = rifle
     rows = []
     for j, (caption, value) in enumerate([("DAMAGE", damage), ("RANGE", rng), ("ZOOM", zoom), ("FIRE RATE", rate)]):
         y = 60 - j * 40
@@ -634,13 +634,14 @@ def main_menu_scene():
                    comp("CountdownTimer", hourText="Canvas/MainPanel/DailyGift/Hours",
                         minuteText="Canvas/MainPanel/DailyGift/Minutes",
                         secondText="Canvas/MainPanel/DailyGift/Seconds")]),
-        obj("Look", [comp("SceneRenderSettings", skybox="materials/menu_sky.json", ambientLight=[0.5, 0.52, 0.58, 1])]),
-        obj("Key Light", [comp("Light", type="Directional", intensity=1.3, color=[1, 0.95, 0.88, 1])],
-            rotation=(35, -40, 0)),
+        obj("Look", [comp("SceneRenderSettings", skybox="materials/menu_sky.json", ambientLight=[0.42, 0.45, 0.52, 1])]),
+        # From high in front and to the left: the tops of the parts catch it, their sides less.
+        obj("Key Light", [comp("Light", type="Directional", intensity=1.1, color=[1, 0.95, 0.88, 1])],
+            rotation=(58, 34, 0)),
         obj("Main Camera", [comp("Camera", fieldOfView=30, nearClipPlane=0.05, farClipPlane=50), comp("AudioListener")],
             position=(0, 0.34, -2.5), rotation=(7, 0, 0), tag="MainCamera"),
-        obj("Showroom", children=[showroom_models("GunsModels", MOUNTAIN_RIFLES),
-                                  showroom_models("RiflesModels", DESERT_RIFLES)]),
+        obj("Showroom", children=[showroom_models("GunsModels", MOUNTAIN_MODELS),
+                                  showroom_models("RiflesModels", DESERT_MODELS)]),
         canvas,
         consent_canvas(),
     ]
@@ -680,14 +681,11 @@ def materials():
         return {"name": name, "shader": "Standard", "colors": {"_Color": r3(color)}}
 
     return {
-        "menu_metal": standard("menu_metal", (0.32, 0.33, 0.35, 1)),
-        "menu_black": standard("menu_black", (0.1, 0.1, 0.11, 1)),
-        "menu_wood": standard("menu_wood", (0.45, 0.28, 0.15, 1)),
-        "menu_olive": standard("menu_olive", (0.33, 0.42, 0.18, 1)),
-        "menu_tan": standard("menu_tan", (0.72, 0.6, 0.42, 1)),
-        "menu_arctic": standard("menu_arctic", (0.82, 0.84, 0.86, 1)),
-        "menu_glass": standard("menu_glass", (0.3, 0.55, 0.85, 1)),
         "menu_pedestal": standard("menu_pedestal", (0.16, 0.18, 0.21, 1)),
+        "menu_glow": {"name": "menu_glow", "shader": "Additive", "mainTexture": "sprites/art/menu_spot.png",
+                      "colors": {"_TintColor": r3((0.45, 0.55, 0.7, 0.3))}},
+        "menu_shadow": {"name": "menu_shadow", "shader": "Transparent", "mainTexture": "sprites/art/menu_spot.png",
+                        "colors": {"_TintColor": r3((0, 0, 0, 0.6))}},
         "menu_accent": standard("menu_accent", (0.949, 0.694, 0.204, 1)),
         "menu_sky": {"name": "menu_sky", "shader": "Skybox",
                      "colors": {"_HorizonColor": r3((0.2, 0.25, 0.32, 1)), "_ZenithColor": r3((0.03, 0.04, 0.06, 1))}},
