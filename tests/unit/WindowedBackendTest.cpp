@@ -846,3 +846,73 @@ TEST_F(WindowedBackend, NoTwoHudButtonsOverlapOnPhonesOfEveryShape) {
     }
     game::Constants::ResetToInitialValues();
 }
+
+// ---- the menu's rifle shop ----------------------------------------------------------------------
+
+// Each card's rifle is drawn on its stand, big enough to read and clear of the browse arrows, the
+// name above and the cards below, on the narrowest screen the menu meets (4:3).
+TEST_F(WindowedBackend, EveryShopRifleFillsItsStandBetweenTheArrows) {
+    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    const engine::Vector2 screen{1280, 960};
+    // Found under the scene's roots: the panels and the stands are inactive until the shop opens.
+    engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+    engine::GameObject* room = engine::GameObject::Find("Showroom");
+    ASSERT_TRUE(canvas && room);
+    // Nothing of the interface over the stand: the rifle alone makes the difference in the picture.
+    canvas->SetActive(false);
+    if (engine::GameObject* consent = engine::GameObject::Find("ConsentCanvas")) consent->SetActive(false);
+    auto under = [](engine::GameObject* root, const std::string& path) {
+        engine::Transform* t = root->transform().Find(path);
+        EXPECT_NE(t, nullptr) << path;
+        return t ? &t->gameObject() : nullptr;
+    };
+    auto rectOf = [&](const std::string& path) {
+        engine::GameObject* g = under(canvas, path);
+        return g ? g->GetComponent<engine::RectTransform>()->GetWorldRect(screen) : engine::Rect{};
+    };
+    for (const auto& [panel, stand] : {std::pair{"GunSelection", "GunsModels"}, std::pair{"RifleSelection", "RiflesModels"}}) {
+        const std::string ui = panel;
+        const engine::Rect left = rectOf(ui + "/Left"), right = rectOf(ui + "/Right"), title = rectOf(ui + "/Name");
+        const engine::Rect specs = rectOf(ui + "/Specs0"), buy = rectOf(ui + "/Buy");
+        const float cardsTop = std::max(specs.y + specs.height, buy.y + buy.height);  // rects count y from the bottom
+        const float gap = right.x - (left.x + left.width);
+        engine::GameObject* showroom = under(room, stand);
+        ASSERT_NE(showroom, nullptr);
+        showroom->SetActive(true);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(std::string(stand) + " rifle " + std::to_string(k));
+            for (int j = 0; j < 4; ++j) under(showroom, "Rifle" + std::to_string(j))->SetActive(j == k);
+            engine::GameObject* model = under(showroom, "Rifle" + std::to_string(k) + "/Model");
+            ASSERT_NE(model, nullptr);
+            model->SetActive(false);
+            Capture(4);  // 1280 x 960
+            const std::vector<unsigned char> bare = pixels;
+            model->SetActive(true);
+            Capture(4);
+            int top = height, bottom = -1, lo = width, hi = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+                    if (std::abs(pixels[i] - bare[i]) + std::abs(pixels[i + 1] - bare[i + 1]) +
+                            std::abs(pixels[i + 2] - bare[i + 2]) <= 24)
+                        continue;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+            ASSERT_GE(hi, 0) << "nothing on the stand";
+            EXPECT_GT(static_cast<float>(hi - lo), gap * 0.7f) << "fills the stand";
+            EXPECT_GT(lo, left.x + left.width) << "clear of the left arrow";
+            EXPECT_LT(hi, right.x) << "clear of the right arrow";
+            EXPECT_GT(static_cast<float>(top), static_cast<float>(height) - title.y) << "below the rifle's name";
+            EXPECT_LT(static_cast<float>(bottom), static_cast<float>(height) - cardsTop) << "above the cards";
+        }
+        showroom->SetActive(false);
+    }
+    game::Constants::ResetToInitialValues();
+}
