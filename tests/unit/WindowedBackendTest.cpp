@@ -467,6 +467,39 @@ TEST_F(WindowedBackend, AParticleShowsItsColourWhereItProjects) {
     ExpectNear(At(160, 120), {0, 0, 255}, "the centre");
 }
 
+TEST_F(WindowedBackend, AParticleFadesIntoTheSurfaceBehindItAndItsEmittersQuadIsNotDrawn) {
+    engine::Camera* cam = MakeCamera({0, 0, 0});
+    MakeMesh("Wall", "Cube", {0, 0, 6}, {12, 12, 1}, Colour("Unlit", {0.5f, 0.5f, 0.5f, 1}));  // face at z 5.5
+    auto puff = [&](const char* name, engine::Vector3 at) {
+        engine::GameObject* g = engine::CreateGameObject(name);
+        g->transform().SetPosition(at);
+        auto* ps = g->AddComponent<engine::ParticleSystem>();
+        ps->startSpeed = 0;
+        ps->startSize = 2;  // fades over 1 m in front of a surface
+        ps->startLifetime = 100;
+        ps->startColor = {0, 1, 0, 1};
+        ps->Emit(1);
+        return g;
+    };
+    puff("Touching", {-2, 0, 5.3f});
+    // The tint's quad on the emitter would cover the wall beside the particle if it were drawn.
+    engine::GameObject* clear = puff("Clear", {1.2f, 0, 4});
+    auto tint = engine::Material::Create("tint", "Transparent");
+    tint->SetColor("_TintColor", {1, 1, 1, 1});
+    auto* quad = clear->AddComponent<engine::MeshRenderer>();
+    quad->mesh = "Quad";
+    quad->SetSharedMaterial(tint);
+    clear->transform().SetLocalScale({3, 3, 3});
+    puff("Behind", {0, 3, 7});
+    Capture(1);
+    ExpectNear(Seen(*cam, {1.2f, 0, 4}), {0, 255, 0}, "1.5 m clear of the wall: the particle's own colour");
+    const Pixel touching = Seen(*cam, {-2, 0, 5.3f});
+    EXPECT_NEAR(touching.r, 102, 12) << "0.2 m from the wall: a fifth of the particle over the wall";
+    EXPECT_NEAR(touching.g, 153, 12) << "0.2 m from the wall: a fifth of the particle over the wall";
+    ExpectNear(Seen(*cam, {0, 3, 7}), {128, 128, 128}, "behind the wall: hidden");
+    ExpectNear(Seen(*cam, {2.5f, 0, 4}), {128, 128, 128}, "beside the particle: the wall, no quad");
+}
+
 TEST_F(WindowedBackend, ATracerLineCoversThePixelsAlongIt) {
     engine::Camera* cam = MakeCamera({0, 0, 0});
     auto* line = engine::CreateGameObject("Tracer")->AddComponent<engine::LineRenderer>();

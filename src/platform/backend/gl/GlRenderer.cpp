@@ -319,28 +319,44 @@ void main() { outColor = vec4(0.0, 0.0, 0.0, 1.0); }
 )";
 
 // Particles and lines: world-space quads with a colour each; round sprites fade to their rim.
+// With a copy of the scene's depth, sprites also fade where they meet what is behind them: smoke
+// against a wall shows no hard seam.
 const char* kFxVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec3 aShape;  // xy across the quad (-1..1), z 1 for a round sprite
+layout(location = 2) in vec3 aShape;  // xy across the quad (-1..1), z the fade depth of a round sprite (0: a line)
 uniform mat4 uViewProj;
 out vec4 vColor;
 out vec3 vShape;
+out float vDepth;
 void main() {
     vColor = aColor;
     vShape = aShape;
     gl_Position = uViewProj * vec4(aPos, 1.0);
+    vDepth = gl_Position.w;
 }
 )";
 
 const char* kFxFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 vColor;
 in vec3 vShape;
+in float vDepth;
+uniform bool uSoft;
+uniform highp sampler2D uSceneDepth;
+uniform vec2 uInvSize;  // 1 / the depth copy's size in pixels
+uniform vec2 uNearFar;
 out vec4 outColor;
 void main() {
     float a = vColor.a;
-    if (vShape.z > 0.5) a *= smoothstep(1.0, 0.6, length(vShape.xy));
+    bool round = vShape.z > 0.0;
+    if (round) a *= smoothstep(1.0, 0.6, length(vShape.xy));
+    if (uSoft) {
+        float n = uNearFar.x, f = uNearFar.y;
+        float z = texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r * 2.0 - 1.0;
+        float gap = 2.0 * f * n / (f + n - z * (f - n)) - vDepth;
+        if (round) a *= clamp(gap / vShape.z, 0.0, 1.0);
+    }
     outColor = vec4(vColor.rgb, a);
 }
 )";
@@ -800,6 +816,7 @@ struct GlRenderer::Impl {
         fx.insert(fx.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a, sx, sy, round});
     }
 
+    // round: 0 for a flat ribbon, else a round sprite fading out over that many metres in front of a surface.
     void PushQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color, float round) {
         // a b c d counter-clockwise from the bottom left, as the shape coordinates run.
         PushVertex(a, color, -1, -1, round);
@@ -821,73 +838,201 @@ struct GlRenderer::Impl {
         fx.clear();
     }
 
-    // Live particles as round billboards and lines as flat ribbons facing the camera, after the
-    // opaque scene: depth tested so walls hide them, but writing no depth so they never hide each other.
-    void DrawParticlesAndLines(engine::Camera& cam, const Matrix4x4& view, const Matrix4x4& viewProj, int viewportHeight) {
-        const Vector3 eye = cam.transform().position();
-        const Vector3 right = cam.transform().right(), up = cam.transform().up();
-        // Lines stay at least a pixel wide however far they reach.
-        const float pixel = 2 * std::tan(cam.fieldOfView * engine::Mathf::Deg2Rad * 0.5f) /
-                            static_cast<float>(std::max(1, viewportHeight));
-        alphaSprites.clear();
-        additiveSprites.clear();
-        fx.clear();
-        engine::World::Get().ForEachObject(
-            [&](engine::GameObject& g) {
-                for (engine::LineRenderer* l : g.GetComponents<engine::LineRenderer>()) {
-                    if (!l->enabled() || !(l->color.a > 0)) continue;
-                    const Vector3 a = l->startPosition, b = l->endPosition;
-                    const Vector3 along = b - a;
-                    Vector3 side[2];
-                    bool flat = false;
-                    for (int e = 0; e < 2; ++e) {
-                        const Vector3 p = e == 0 ? a : b;
-                        const Vector3 across = Vector3::Cross(along, eye - p);
-                        if (across.magnitude() < 1e-8f) flat = true;
-                        const float half = 0.5f * std::max(l->width, pixel * (eye - p).magnitude());
-                        side[e] = across.normalized() * half;
-                    }
-                    if (flat) continue;  // seen end on
-                    PushQuad(a - side[0], b - side[1], b + side[1], a + side[0], l->color, 0);
+    // Lines and live particles of one object, gathered with the scene's walk so the frame knows
+    // before it draws whether its particles will want the scene's depth.
+    void GatherFx(engine::GameObject& g, Vector3 eye, Vector3 forward, float pixel) {
+        for (engine::LineRenderer* l : g.GetComponents<engine::LineRenderer>()) {
+            if (!l->enabled() || !(l->color.a > 0)) continue;
+            const Vector3 a = l->startPosition, b = l->endPosition;
+            const Vector3 along = b - a;
+            Vector3 side[2];
+            bool flat = false;
+            for (int e = 0; e < 2; ++e) {
+                const Vector3 p = e == 0 ? a : b;
+                const Vector3 across = Vector3::Cross(along, eye - p);
+                if (across.magnitude() < 1e-8f) flat = true;
+                const float half = 0.5f * std::max(l->width, pixel * (eye - p).magnitude());
+                side[e] = across.normalized() * half;
+            }
+            if (flat) continue;  // seen end on
+            PushQuad(a - side[0], b - side[1], b + side[1], a + side[0], l->color, 0);
+        }
+        for (engine::ParticleSystem* ps : g.GetComponents<engine::ParticleSystem>()) {
+            if (!ps->enabled() || ps->particles().empty()) continue;
+            // A renderer on the emitter's object tints its particles and may make them additive.
+            Color tint = Color::white();
+            bool additive = false;
+            if (auto* r = g.GetComponent<engine::Renderer>(); r && r->sharedMaterial()) {
+                tint = SurfaceColor(*r->sharedMaterial());
+                additive = LookFor(*r->sharedMaterial(), g).blend == Blend::Additive;
+            }
+            const Matrix4x4 local = g.transform().localToWorldMatrix();
+            for (const engine::Particle& p : ps->particles()) {
+                const Vector3 at = ps->worldSpace ? p.position : local.MultiplyPoint3x4(p.position);
+                const float fade = p.lifetime > 0 ? std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+                Color c(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a * fade);
+                if (!(c.a > 0) || !(p.size > 0)) continue;
+                (additive ? additiveSprites : alphaSprites).push_back({at, p.size, c, Vector3::Dot(at - eye, forward)});
+            }
+        }
+    }
+
+    // A copy of the scene's depth for the particles to read: a depth buffer cannot be read as a
+    // picture while it is tested against. The copy's format matches the target's, as a depth
+    // blit requires; a target this cannot match draws its particles without soft edges.
+    bool DepthCopyTarget(int w, int h) {
+        if (softUnavailable) return false;
+        GLint target = 0, samples = 0, bits = 0, stencil = 0, kind = GL_UNSIGNED_NORMALIZED;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+        if (samples > 0) return false;  // a multisampled depth blits to nothing single-sampled
+        const GLenum depthName = target == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        const GLenum stencilName = target == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &kind);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+        glGetError();  // an off-screen target without a stencil answers that query with an error
+        GLenum format = 0, layout = GL_DEPTH_COMPONENT, type = GL_UNSIGNED_INT;
+        if (kind == GL_FLOAT && bits == 32 && stencil == 0) format = GL_DEPTH_COMPONENT32F, type = GL_FLOAT;
+        else if (bits == 24 && stencil == 8) format = GL_DEPTH24_STENCIL8, layout = GL_DEPTH_STENCIL, type = GL_UNSIGNED_INT_24_8;
+        else if (bits == 24 && stencil == 0) format = GL_DEPTH_COMPONENT24;
+        else if (bits == 16 && stencil == 0) format = GL_DEPTH_COMPONENT16, type = GL_UNSIGNED_SHORT;
+        if (!format) return false;
+        if (depthFbo && depthW == w && depthH == h && depthFormat == format) return true;
+        FreeDepthCopy();
+        glGenFramebuffers(1, &depthFbo);
+        glGenTextures(1, &depthCopy);
+        glBindTexture(GL_TEXTURE_2D, depthCopy);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, layout, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, layout == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, depthCopy, 0);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        if (!ok) {
+            FreeDepthCopy();
+            NoSoftParticles("its depth copy is incomplete");
+            return false;
+        }
+        depthW = w;
+        depthH = h;
+        depthFormat = format;
+        return true;
+    }
+
+    // The pixels the sprites may cover, inside the viewport (x, y, width, height): only that much
+    // depth is copied. The whole viewport when a sprite reaches the camera's plane.
+    void SpritesRect(const Matrix4x4& viewProj, int vx, int vy, int vw, int vh, int rect[4]) const {
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;  // NDC
+        const float sx = std::fabs(viewProj.m[0]) + std::fabs(viewProj.m[4]) + std::fabs(viewProj.m[8]);
+        const float sy = std::fabs(viewProj.m[1]) + std::fabs(viewProj.m[5]) + std::fabs(viewProj.m[9]);
+        const float sw = std::fabs(viewProj.m[3]) + std::fabs(viewProj.m[7]) + std::fabs(viewProj.m[11]);
+        for (const auto* list : {&alphaSprites, &additiveSprites})
+            for (const Sprite& sp : *list) {
+                const Vector3 p = sp.position;
+                const float w = viewProj.m[3] * p.x + viewProj.m[7] * p.y + viewProj.m[11] * p.z + viewProj.m[15];
+                const float half = sp.size * 0.71f;  // the quad's corner
+                if (w <= half) {
+                    x0 = y0 = -1;
+                    x1 = y1 = 1;
+                    continue;
                 }
-                for (engine::ParticleSystem* ps : g.GetComponents<engine::ParticleSystem>()) {
-                    if (!ps->enabled() || ps->particles().empty()) continue;
-                    // A renderer on the emitter's object tints its particles and may make them additive.
-                    Color tint = Color::white();
-                    bool additive = false;
-                    if (auto* r = g.GetComponent<engine::Renderer>(); r && r->sharedMaterial()) {
-                        tint = SurfaceColor(*r->sharedMaterial());
-                        additive = LookFor(*r->sharedMaterial(), g).blend == Blend::Additive;
-                    }
-                    const Matrix4x4 local = g.transform().localToWorldMatrix();
-                    for (const engine::Particle& p : ps->particles()) {
-                        const Vector3 at = ps->worldSpace ? p.position : local.MultiplyPoint3x4(p.position);
-                        const float fade = p.lifetime > 0 ? std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
-                        Color c(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a * fade);
-                        if (!(c.a > 0) || !(p.size > 0)) continue;
-                        (additive ? additiveSprites : alphaSprites).push_back({at, p.size, c, view.MultiplyPoint3x4(at).z});
-                    }
-                }
-            },
-            false);
+                const float cx = (viewProj.m[0] * p.x + viewProj.m[4] * p.y + viewProj.m[8] * p.z + viewProj.m[12]) / w;
+                const float cy = (viewProj.m[1] * p.x + viewProj.m[5] * p.y + viewProj.m[9] * p.z + viewProj.m[13]) / w;
+                const float rx = (sx + std::fabs(cx) * sw) * half / (w - half);
+                const float ry = (sy + std::fabs(cy) * sw) * half / (w - half);
+                x0 = std::min(x0, cx - rx);
+                x1 = std::max(x1, cx + rx);
+                y0 = std::min(y0, cy - ry);
+                y1 = std::max(y1, cy + ry);
+            }
+        auto pixel = [](float ndc, int origin, int size) {
+            return origin + static_cast<int>(std::floor((std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size)));
+        };
+        const int px0 = pixel(x0, vx, vw), py0 = pixel(y0, vy, vh);
+        const int px1 = std::min(vx + vw, pixel(x1, vx, vw) + 1), py1 = std::min(vy + vh, pixel(y1, vy, vh) + 1);
+        rect[0] = px0;
+        rect[1] = py0;
+        rect[2] = std::max(0, px1 - px0);
+        rect[3] = std::max(0, py1 - py0);
+    }
+
+    // The depth under a rectangle of the target, copied for the particles; false if the GPU refused.
+    bool CopyDepth(GLint target, int vx, int vy, int vw, int vh) {
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glGetError();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthFbo);
+        glBlitFramebuffer(vx, vy, vx + vw, vy + vh, vx, vy, vx + vw, vy + vh, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        if (!ok) {
+            FreeDepthCopy();
+            NoSoftParticles("the GPU would not copy the scene's depth");
+        }
+        return ok;
+    }
+
+    void NoSoftParticles(const char* why) {
+        softUnavailable = true;
+        engine::Debug::LogWarning(std::string("renderer: particles are drawn without soft edges: ") + why);
+    }
+
+    void FreeDepthCopy() {
+        if (depthFbo) glDeleteFramebuffers(1, &depthFbo);
+        if (depthCopy) glDeleteTextures(1, &depthCopy);
+        depthFbo = depthCopy = 0;
+        depthW = depthH = 0;
+        depthFormat = 0;
+    }
+
+    // The gathered lines and particles, after the opaque and blended scene: depth tested so walls
+    // hide them, writing no depth so they never hide each other. Soft: sprites also read the
+    // scene's depth and fade out as they come close to what is behind them.
+    void DrawParticlesAndLines(const engine::Camera& cam, const Matrix4x4& viewProj, bool soft) {
         if (fx.empty() && alphaSprites.empty() && additiveSprites.empty()) return;
         glUseProgram(fxProgram);
         glUniformMatrix4fv(Loc(fxProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniform1i(Loc(fxProgram, "uSoft"), soft ? 1 : 0);
+        if (soft) {
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, depthCopy);
+            glActiveTexture(GL_TEXTURE0);
+            glUniform1i(Loc(fxProgram, "uSceneDepth"), 4);
+            glUniform2f(Loc(fxProgram, "uInvSize"), 1.0f / static_cast<float>(depthW), 1.0f / static_cast<float>(depthH));
+            glUniform2f(Loc(fxProgram, "uNearFar"), cam.nearClipPlane, cam.farClipPlane);
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         DrawFx(GL_ONE_MINUS_SRC_ALPHA);
         auto pushSprites = [&](std::vector<Sprite>& sprites) {
             std::stable_sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+            const Vector3 right = cam.transform().right(), up = cam.transform().up();
             for (const Sprite& s : sprites) {
                 const Vector3 r = right * (s.size * 0.5f), u = up * (s.size * 0.5f);
-                PushQuad(s.position - r - u, s.position + r - u, s.position + r + u, s.position - r + u, s.color, 1);
+                // Fades out over half its size in front of a surface.
+                PushQuad(s.position - r - u, s.position + r - u, s.position + r + u, s.position - r + u, s.color,
+                         std::max(0.05f, s.size * 0.5f));
             }
         };
         pushSprites(alphaSprites);
         DrawFx(GL_ONE_MINUS_SRC_ALPHA);
         pushSprites(additiveSprites);
         DrawFx(GL_ONE);
+        if (soft) {
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glBindVertexArray(0);
@@ -942,7 +1087,12 @@ struct GlRenderer::Impl {
         transparent.clear();
         outlines.clear();
         models.Begin(viewProj);
-        const Vector3 eye = cam.transform().position();
+        const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
+        // Lines stay at least a pixel wide however far they reach.
+        const float pixel = 2 * std::tan(cam.fieldOfView * engine::Mathf::Deg2Rad * 0.5f) / static_cast<float>(vh);
+        alphaSprites.clear();
+        additiveSprites.clear();
+        fx.clear();
         auto modelPass = [&](const engine::Renderer& r, const engine::GameObject& g) {
             auto m = r.sharedMaterial();
             if (!m) return ModelRenderer::Pass::Opaque;
@@ -953,12 +1103,15 @@ struct GlRenderer::Impl {
         };
         engine::World::Get().ForEachObject(
             [&](engine::GameObject& g) {
+                GatherFx(g, eye, forward, pixel);
                 for (engine::SkinnedMeshRenderer* r : g.GetComponents<engine::SkinnedMeshRenderer>())
                     if (r->enabled()) models.QueueSkinned(*r, modelPass(*r, g));
                 for (engine::FoliageScatter* f : g.GetComponents<engine::FoliageScatter>())
                     if (!f->mesh.empty()) models.QueueFoliage(*f, eye);
+                // On a particle emitter the renderer holds the particles' material: its mesh is not drawn.
+                const bool emitter = g.GetComponent<engine::ParticleSystem>() != nullptr;
                 for (engine::MeshRenderer* r : g.GetComponents<engine::MeshRenderer>()) {
-                    if (!r->enabled() || r->mesh.empty()) continue;
+                    if (!r->enabled() || r->mesh.empty() || emitter) continue;
                     if (models.QueueStatic(*r, modelPass(*r, g))) continue;
                     const GpuMesh* mesh = nullptr;
                     const TerrainMesh* terrain = nullptr;
@@ -1101,7 +1254,17 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         MarkPass("transparent");
 
-        DrawParticlesAndLines(cam, view, viewProj, vh);
+        // Sprites in view: they read a copy of the depth drawn so far.
+        bool soft = false;
+        if (!(alphaSprites.empty() && additiveSprites.empty()) && DepthCopyTarget(width, height)) {
+            GLint target = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+            int rect[4];
+            SpritesRect(viewProj, vx, vy, vw, vh, rect);
+            soft = rect[2] <= 0 || CopyDepth(target, rect[0], rect[1], rect[2], rect[3]);
+            MarkPass("depth copy");
+        }
+        DrawParticlesAndLines(cam, viewProj, soft);
         MarkPass("particles and lines");
 
         // Outlines last and through everything: the see-through view shows marked objects behind walls.
@@ -1477,6 +1640,10 @@ struct GlRenderer::Impl {
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Item> opaque, transparent, outlines;
     std::vector<Sprite> alphaSprites, additiveSprites;
+    GLuint depthFbo = 0, depthCopy = 0;
+    int depthW = 0, depthH = 0;
+    GLenum depthFormat = 0;
+    bool softUnavailable = false;
     SceneLighting lighting;  // of the camera being drawn
     Matrix4x4 viewProjNow;
 };
@@ -1597,6 +1764,7 @@ void GlRenderer::Shutdown() {
         if (t) glDeleteTextures(1, &t);
     r.tiledTextures.clear();
     r.models.Shutdown();
+    r.FreeDepthCopy();
     for (auto& [path, t] : r.fontAtlases) glDeleteTextures(2, t.data());
     r.fontAtlases.clear();
     r.fonts.clear();
