@@ -158,6 +158,30 @@ def blood_spatter(size=128):
     return img
 
 
+def muzzle_flash(size=128):
+    """The flash at a barrel, seen from behind: a hot core and uneven spikes, clear outside (the
+    weapon turns it at random about the barrel and tints it)."""
+    img = Image(size, size)
+    c = size / 2
+    spikes = [(k * 2 * math.pi / 7 + 0.3 * math.sin(k * 2.1), 0.62 + 0.3 * ((k * 5) % 7) / 6) for k in range(7)]
+
+    def flash(x, y):
+        d = math.hypot(x - c, y - c) / c
+        a = math.atan2(y - c, x - c)
+        glow = max(0.0, 1 - d / 0.45) ** 1.5
+        spike = 0.0
+        for angle, reach in spikes:
+            off = abs((a - angle + math.pi) % (2 * math.pi) - math.pi)
+            width = 0.22 * max(0.0, 1 - d / reach)
+            if off < width:
+                spike = max(spike, (1 - off / width) * (1 - d / reach))
+        alpha = min(1.0, glow + spike)
+        heat = min(1.0, glow * 1.6)
+        return (1.0, 0.75 + 0.25 * heat, 0.45 + 0.55 * heat, alpha)
+    img.paint(flash)
+    return img
+
+
 def all_pictures():
     return {
         "sprites/hud/plate.png": plate(),
@@ -175,4 +199,5 @@ def all_pictures():
         "sprites/hud/damage_edge.png": damage_edge(),
         "sprites/hud/bullet_hole.png": bullet_hole(),
         "sprites/hud/blood_spatter.png": blood_spatter(),
+        "sprites/hud/muzzle_flash.png": muzzle_flash(),
     }

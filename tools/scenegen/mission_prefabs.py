@@ -191,7 +191,7 @@ def mine_prefab():
 
 
 def explosion_prefab():
-    return obj("Explosion", [comp("ParticleSystem", emissionRate=0, startLifetime=1.2, startSpeed=6, startSize=1.5,
+    return obj("Explosion", [comp("ParticleSystem", emissionRate=40, startLifetime=1.2, startSpeed=6, startSize=1.5,
                                   playOnAwake=False), mesh("Quad", "fire")], layer=EFFECT_LAYER, active=False)
 
 

@@ -95,21 +95,22 @@ def kill_bullet_prefab():
 
 
 def effect_prefabs():
+    # A pooled puff bursts its emission rate in particles each time it is spawned.
     return {
         # Each impact sounds its surface where it lands (the pool wakes it, which plays it).
-        "ImpactDust": obj("ImpactDust", [GATE, comp("ParticleSystem", emissionRate=0, startLifetime=0.9, startSpeed=2,
-                                              startSize=0.5, playOnAwake=False), mesh("Quad", "dust"),
+        "ImpactDust": obj("ImpactDust", [GATE, comp("ParticleSystem", emissionRate=14, startLifetime=1.2, startSpeed=1.5,
+                                              startSize=0.9, playOnAwake=False), mesh("Quad", "dust"),
                                          positional("audio/impact_dirt.wav")],
                           layer=EFFECT_LAYER, active=False),
-        "ImpactMetal": obj("ImpactMetal", [GATE, comp("ParticleSystem", emissionRate=0, startLifetime=0.3, startSpeed=4,
+        "ImpactMetal": obj("ImpactMetal", [GATE, comp("ParticleSystem", emissionRate=10, startLifetime=0.3, startSpeed=4,
                                                 startSize=0.12, playOnAwake=False), mesh("Quad", "sparks"),
                                            positional("audio/impact_metal.wav")],
                            layer=EFFECT_LAYER, active=False),
-        "ImpactWood": obj("ImpactWood", [GATE, comp("ParticleSystem", emissionRate=0, startLifetime=0.7, startSpeed=2.5,
+        "ImpactWood": obj("ImpactWood", [GATE, comp("ParticleSystem", emissionRate=10, startLifetime=0.7, startSpeed=2.5,
                                               startSize=0.2, playOnAwake=False), mesh("Quad", "splinters"),
                                          positional("audio/impact_wood.wav")],
                           layer=EFFECT_LAYER, active=False),
-        "BloodSplash": obj("BloodSplash", [GATE, comp("ParticleSystem", emissionRate=0, startLifetime=0.6, startSpeed=1.5,
+        "BloodSplash": obj("BloodSplash", [GATE, comp("ParticleSystem", emissionRate=12, startLifetime=0.6, startSpeed=1.5,
                                                 startSize=0.35, playOnAwake=False), mesh("Quad", "blood"),
                                            positional("audio/impact_flesh.wav")],
                            layer=EFFECT_LAYER, active=False),
