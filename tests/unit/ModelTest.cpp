@@ -10,6 +10,7 @@
 #include "platform/engine/Animation.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Transform.h"
@@ -216,6 +217,57 @@ namespace {
 
 // Every generated model loads, within the art guide's budgets, and the campaigns' visual prefabs
 // build from them: characters posed by their own clips.
+TEST_F(ModelPosing, AMeshColliderTakesTheModelsTrianglesSoRoundsPassBetweenTheTowersLegs) {
+    Assets::SetRoot(kAssets);
+    GameObject* tower = CreateGameObject("Tower");
+    tower->transform().SetPosition({10, 0, 0});
+    tower->AddComponent<MeshCollider>()->mesh = "models/watchtower.glb";
+    Physics::SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 20, 0}, Vector3::down(), hit, 50)) << "from above: the roof";
+    EXPECT_NEAR(hit.point.y, 8.8f, 0.1f);
+    ASSERT_TRUE(Physics::Raycast({10, 6.5f, 0}, Vector3::up(), hit, 50)) << "from the platform: the roof's underside";
+    EXPECT_NEAR(hit.point.y, 8.7f, 0.1f);
+    EXPECT_FALSE(Physics::Raycast({0, 0.5f, 0}, Vector3::right(), hit, 20)) << "between the legs, under the braces";
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 1.4f}, Vector3::right(), hit, 20)) << "into a leg";
+    EXPECT_NEAR(hit.point.x, 10 - 1.4f - 0.1f, 0.05f);
+
+    // One node of a file: the carbine's arms alone, not its rifle.
+    GameObject* arm = CreateGameObject("Arm");
+    auto* part = arm->AddComponent<MeshCollider>();
+    part->mesh = "models/arms.glb#LeftArm";
+    Physics::SyncTransforms();
+    EXPECT_FALSE(part->vertices.empty());
+    const size_t leftOnly = part->vertices.size();
+    part->mesh = "models/arms.glb";
+    Physics::SyncTransforms();
+    EXPECT_GT(part->vertices.size(), leftOnly) << "a new file's triangles replace the node's";
+}
+
+TEST_F(ModelPosing, AMeshColliderWithABadModelIsOneErrorNamingTheObjectAndTheFile) {
+    Assets::SetRoot(kAssets);
+    struct Case {
+        const char* mesh;
+        const char* says;
+    } cases[] = {{"models/no_such.glb", "models/no_such.glb"}, {"models/watchtower.glb#NoSuchNode", "no node 'NoSuchNode'"}};
+    for (const Case& c : cases) {
+        enginetest::LogCapture log;
+        log.Start();
+        GameObject* g = CreateGameObject("Broken");
+        g->AddComponent<MeshCollider>()->mesh = c.mesh;
+        Physics::SyncTransforms();
+        Physics::SyncTransforms();
+        int errors = 0;
+        for (const std::string& l : log.lines)
+            if (l.find("MeshCollider on 'Broken'") != std::string::npos) {
+                ++errors;
+                EXPECT_NE(l.find(c.says), std::string::npos) << l;
+            }
+        EXPECT_EQ(errors, 1) << c.mesh;
+        Destroy(g);
+    }
+}
+
 TEST_F(ModelPosing, EveryModelLoadsWithinItsBudgetAndEveryVisualPrefabBuilds) {
     Assets::SetRoot(kAssets);
     int models = 0;

@@ -190,9 +190,11 @@ def buildings():
             model_child("house_large.glb" if large else "house.glb", (w, h, d),
                         size=(w / mw, h / mh, d / md), offset=(0, -h * 0.5, 0), rotation=(0, 180, 0)),
         ], position=(x, h * 0.5, z), scale=(w, h, d)))
-    out.append(obj("Watchtower", [comp("BoxCollider")], tag="Wood", children=[
-        model_child("watchtower.glb", (3, 16, 3), size=(1, 1.8, 1), offset=(0, -8, 0), rotation=(0, -90, 0)),
-    ], position=(110, 8, 60), scale=(3, 16, 3)))
+    # The tower stops rounds on its own legs, platform and roof, not on a box round it.
+    tower = model_child("watchtower.glb", (3, 16, 3), size=(1, 1.8, 1), offset=(0, -8, 0), rotation=(0, -90, 0))
+    tower["components"].append(comp("MeshCollider", mesh="models/watchtower.glb"))
+    tower["tag"] = "Wood"
+    out.append(obj("Watchtower", [], tag="Wood", children=[tower], position=(110, 8, 60), scale=(3, 16, 3)))
     return out
 
 
@@ -227,9 +229,13 @@ def valley_dressing():
              ("Barrel2", "barrel.glb", (-95, 0, 120), 0, (0.6, 0.9, 0.6), "Metal"),
              ("Bags0", "sandbags.glb", (-93, 0, 90), 90, (3, 0.8, 0.5), None),
              ("Bags1", "sandbags.glb", (93, 0, 140), 90, (3, 0.8, 0.5), None)]
+    # The truck and the bag walls stop rounds on their own shapes (under the truck's bed, over
+    # the bags they pass); the small props keep a box.
+    shaped = {"truck.glb", "sandbags.glb"}
     for name, mesh_name, (x, y, z), yaw, size, tag in props:
-        out.append(obj(name, [comp("BoxCollider", center=r3((0, size[1] / 2, 0)), size=r3(size)), model(mesh_name)],
-                       position=(x, y, z), rotation=(0, yaw, 0), tag=tag))
+        collider = (comp("MeshCollider", mesh="models/" + mesh_name) if mesh_name in shaped else
+                    comp("BoxCollider", center=r3((0, size[1] / 2, 0)), size=r3(size)))
+        out.append(obj(name, [collider, model(mesh_name)], position=(x, y, z), rotation=(0, yaw, 0), tag=tag))
     for k in range(10):  # a paddock fence along the back of the farm
         out.append(obj("Fence%d" % k, [model("fence.glb")], position=(-88 + k * 3.05, 0, 172), rotation=(0, 0, 0)))
     return out

@@ -12,6 +12,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/render/Model.h"
 
 namespace engine {
 
@@ -39,7 +40,9 @@ ENGINE_REGISTER(CapsuleCollider) {
 ENGINE_REGISTER(MeshCollider) {
     c.field("vertices", &MeshCollider::vertices, "local positions")
         .field("triangles", &MeshCollider::triangles, "three vertex indices per triangle, clockwise seen from the front")
-        .field("convex", &MeshCollider::convex, "default false; true uses the vertices' convex hull");
+        .field("convex", &MeshCollider::convex, "default false; true uses the vertices' convex hull")
+        .field("mesh", &MeshCollider::mesh,
+               "with no vertices: a model's triangles at rest, models/x.glb or models/x.glb#Node (that node and its children)");
 }
 
 ENGINE_REGISTER(TerrainCollider) {
@@ -161,10 +164,53 @@ bool CapsuleCollider::BuildShape(Vector3 scale) {
     return true;
 }
 
+// The model's triangles, as its renderer places them at rest, in the object's own space.
+bool MeshCollider::TakeModelTriangles() {
+    const size_t hash = mesh.find('#');
+    const std::string path = mesh.substr(0, hash);
+    std::string err;
+    const std::shared_ptr<const Model> model = Model::LoadAsset(path, err);
+    if (!model) return Fail(*this, "MeshCollider", Concat("mesh ", path, ": ", err));
+    std::vector<int> nodes = model->order;
+    if (hash != std::string::npos) {
+        const std::string name = mesh.substr(hash + 1);
+        const int node = model->FindNode(name);
+        if (node < 0) return Fail(*this, "MeshCollider", Concat("mesh ", path, " has no node '", name, "'"));
+        nodes = model->Subtree(node);
+    }
+    std::vector<NodePose> pose;
+    std::vector<Matrix4x4> rest;
+    model->RestPose(pose);
+    model->WorldMatrices(pose, rest);
+    vertices.clear();
+    triangles.clear();
+    for (int n : nodes) {
+        const ModelNode& node = model->nodes[static_cast<size_t>(n)];
+        if (node.mesh < 0) continue;
+        for (const ModelPrimitive& p : model->meshes[static_cast<size_t>(node.mesh)].primitives) {
+            const int base = static_cast<int>(vertices.size());
+            for (const Vector3& v : p.positions) vertices.push_back(rest[static_cast<size_t>(n)].MultiplyPoint3x4(v));
+            for (uint32_t i : p.indices) triangles.push_back(base + static_cast<int>(i));
+        }
+    }
+    fromModel_ = true;
+    if (triangles.empty()) return Fail(*this, "MeshCollider", Concat("mesh ", mesh, " has no triangles"));
+    return true;
+}
+
 bool MeshCollider::BuildShape(Vector3 scale) {
+    // Triangles an earlier file gave make way for the new file's; vertices set by hand stay.
+    if (fromModel_ && mesh != builtMesh_) {
+        vertices.clear();
+        triangles.clear();
+        fromModel_ = false;
+    }
+    builtMesh_ = mesh;
+    const bool took = !vertices.empty() || mesh.empty() || TakeModelTriangles();
     builtVertexCount_ = vertices.size();
     builtIndexCount_ = triangles.size();
     builtConvex_ = convex;
+    if (!took) return false;
     if (vertices.empty()) return Fail(*this, "MeshCollider", "no vertices");
     for (const Vector3& v : vertices)
         if (!Finite(v)) return Fail(*this, "MeshCollider", "a vertex is not a finite number");

@@ -3,6 +3,7 @@
 // or the nearest ancestor) is part of that body; any other collider is static and follows its
 // Transform. Shapes scale with the Transform's lossyScale. No Bullet type appears here.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -123,24 +124,32 @@ private:
 
 /// A triangle mesh (static, or following a body), or its convex hull when convex is set.
 /// Triangles face the side from which their corners run clockwise; casts ignore back faces.
+/// With a model file in mesh and no vertices of its own, it takes the model's triangles as the
+/// model draws them at rest: "models/x.glb" whole, "models/x.glb#Node" that node and its children.
 class MeshCollider : public Collider {
     ENGINE_COMPONENT(MeshCollider, Collider)
 public:
     std::vector<Vector3> vertices;
     std::vector<int> triangles;  // three vertex indices per triangle
     bool convex = false;
+    std::string mesh;
 
 protected:
     bool BuildShape(Vector3 scale) override;
     // In-place edits of the arrays need Refresh(); a change of size is noticed.
     bool ShapeChanged() const override {
-        return vertices.size() != builtVertexCount_ || triangles.size() != builtIndexCount_ || convex != builtConvex_;
+        return vertices.size() != builtVertexCount_ || triangles.size() != builtIndexCount_ || convex != builtConvex_ ||
+               mesh != builtMesh_;
     }
     bool IsConcave() const override { return !convex; }
 
 private:
+    bool TakeModelTriangles();
+
     size_t builtVertexCount_ = 0, builtIndexCount_ = 0;
     bool builtConvex_ = false;
+    std::string builtMesh_;
+    bool fromModel_ = false;  // vertices and triangles were filled from mesh
 };
 
 /// A heightfield: resolution x resolution samples (row by row along z, each row along x), heights
