@@ -61,9 +61,13 @@ class Writer:
         self.gltf["accessors"].append(acc)
         return len(self.gltf["accessors"]) - 1
 
-    def material(self, name, color=(1, 1, 1, 1), roughness=0.8, metallic=0.0):
-        self.gltf["materials"].append({"name": name, "pbrMetallicRoughness": {
-            "baseColorFactor": rnd(color, 4), "roughnessFactor": round(roughness, 3), "metallicFactor": round(metallic, 3)}})
+    def material(self, name, color=(1, 1, 1, 1), roughness=0.8, metallic=0.0, double_sided=False):
+        """double_sided: an open surface or card, drawn from behind too (the others' backs are culled)."""
+        m = {"name": name, "pbrMetallicRoughness": {
+            "baseColorFactor": rnd(color, 4), "roughnessFactor": round(roughness, 3), "metallicFactor": round(metallic, 3)}}
+        if double_sided:
+            m["doubleSided"] = True
+        self.gltf["materials"].append(m)
         return len(self.gltf["materials"]) - 1
 
     def mesh(self, name, parts):

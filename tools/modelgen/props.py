@@ -22,9 +22,9 @@ RUST = hex_color("#8B4A2B")
 YELLOW = hex_color("#E1B12C")
 
 
-def single(name, b, roughness=0.85):
+def single(name, b, roughness=0.85, double_sided=False):
     w = Writer()
-    mat = w.material(name, (1, 1, 1, 1), roughness)
+    mat = w.material(name, (1, 1, 1, 1), roughness, double_sided=double_sided)
     w.node(name, mesh=w.mesh(name, [(b, mat)]))
     return w.bytes(), b.triangles()
 
@@ -171,6 +171,8 @@ def rock(seed):
             k = 0.8 + 0.35 * rng.random()
             y = math.sin(phi) * 0.5 * k
             row.append((math.cos(phi) * math.cos(t) * 0.5 * k, max(-0.25, y) + 0.25, math.cos(phi) * math.sin(t) * 0.5 * k))
+        if r == rings:  # one peak, not a fan of slivers up the axis
+            row = [(0.0, sum(p[1] for p in row) / seg, 0.0)] * seg
         pts.append(row)
     base = hex_color("#8A8D8F")
     for r in range(rings):
@@ -183,17 +185,17 @@ def rock(seed):
 
 
 def pine(height=12.0):
-    """A trunk and four stacked cones; 1 m of height a unit so scenes scale it per tree."""
+    """A trunk and three stacked cones; 1 m of height a unit so scenes scale it per tree."""
     b = MeshBuilder()
     trunk = hex_color("#5A4330")
     green = hex_color("#2F4F2F")
     b.cylinder((0, 0, 0), (0, height * 0.3, 0), height * 0.025, height * 0.018, trunk, seg=5, caps=False)
-    # Three stacked cones, open underneath (a view from below the boughs never happens).
+    # Three stacked cones, each closed underneath: the boughs' dark undersides from below, and
+    # solid enough to cull their backs.
     for k in range(3):
         y0 = height * (0.2 + k * 0.24)
         r = height * (0.25 - k * 0.06)
-        b.cylinder((0, y0, 0), (0, y0 + height * 0.4, 0), r, 0.0, shade(green, 0.85 + 0.08 * k), seg=7, ao=0.45,
-                   caps=False)
+        b.cylinder((0, y0, 0), (0, y0 + height * 0.4, 0), r, 0.0, shade(green, 0.85 + 0.08 * k), seg=7, ao=0.45)
     return single("Pine", b)
 
 
@@ -229,7 +231,8 @@ def grass():
             b.nrm.append(up)
             b.col.append(col)
         b.idx += [i, i + 2, i + 1]
-    return single("Grass", b)
+    # Cards: seen from either side, so the renderer must not cull them.
+    return single("Grass", b, double_sided=True)
 
 
 def wheel(b, x, y, z, r=0.45, w=0.3):

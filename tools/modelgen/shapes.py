@@ -1,6 +1,10 @@
 """Meshes from simple solids: boxes (optionally tapered), cylinders, cones, spheres and extruded
 outlines, each coloured per vertex with a little ambient occlusion toward its underside and bound
-whole to one bone (the low-poly way: rigid segments that meet at the joints)."""
+whole to one bone (the low-poly way: rigid segments that meet at the joints).
+
+Every triangle winds so that (b - a) x (c - a) points out of its solid, the way its normals point:
+the writer keeps that through its mirror, so the files' front faces are the outsides and a
+renderer may cull the backs."""
 import math
 
 
@@ -69,11 +73,11 @@ class MeshBuilder:
         return shade(c, 1.0 - ao * (1.0 - t))
 
     def quad(self, a, b, c, d, color, bone=0):
-        """Four corners counter-clockwise seen from the front, flat shaded."""
-        n = norm(cross(sub(b, a), sub(c, a)))
+        """Four corners in order round the face, pointing out of it by the right-hand rule; flat
+        shaded with the normal of both triangles, so a quad folded to a triangle still faces out."""
+        n = norm(cross(sub(c, a), sub(d, b)))
         i = [self._vertex(p, n, color, bone) for p in (a, b, c, d)]
-        # Engine axes are left-handed: front faces wind clockwise in view, so reverse here.
-        self.idx += [i[0], i[2], i[1], i[0], i[3], i[2]]
+        self.idx += [i[0], i[1], i[2], i[0], i[2], i[3]]
 
     def box(self, at, size, color, rot=IDENTITY, bone=0, taper=(1.0, 1.0), ao=0.25, shades=None):
         """A box centred at `at`; taper scales the top face in x and z (a wedge or a trunk)."""
@@ -118,22 +122,24 @@ class MeshBuilder:
                 ids1.append(self._vertex(ring1[i], n, self._ao(color, ring1[i][1], y0, y1, ao), bone))
             for i in range(seg):
                 j = (i + 1) % seg
-                self.idx += [ids0[i], ids1[j], ids0[j], ids0[i], ids1[i], ids1[j]]
+                self.idx += [ids0[i], ids0[j], ids1[j], ids0[i], ids1[j], ids1[i]]
         else:
             for i in range(seg):
                 j = (i + 1) % seg
-                self.quad(ring0[i], ring1[i], ring1[j], ring0[j], color, bone)
+                self.quad(ring0[i], ring0[j], ring1[j], ring1[i], color, bone)
         if caps:
-            for ring, centre, sign in ((ring0, a, -1), (ring1, b, 1)):
+            for ring, centre, sign, r in ((ring0, a, -1, r0), (ring1, b, 1, r1)):
+                if r <= 0:
+                    continue  # a cone's point needs no lid
                 n = tuple(w[k] * sign for k in range(3))
                 c = self._vertex(centre, n, color, bone)
                 ids = [self._vertex(p, n, color, bone) for p in ring]
                 for i in range(seg):
                     j = (i + 1) % seg
                     if sign > 0:
-                        self.idx += [c, ids[j], ids[i]]
-                    else:
                         self.idx += [c, ids[i], ids[j]]
+                    else:
+                        self.idx += [c, ids[j], ids[i]]
 
     def sphere(self, at, radii, color, bone=0, rings=6, seg=8, rot=IDENTITY, ao=0.25, cut=None):
         """An ellipsoid; cut (-1..1) keeps only the part above that height (a dome)."""
@@ -156,14 +162,14 @@ class MeshBuilder:
             for s in range(seg):
                 a, b = grid[r][s], grid[r][s + 1]
                 c, d = grid[r + 1][s + 1], grid[r + 1][s]
-                self.idx += [a, b, c, a, c, d]
+                self.idx += [a, c, b, a, d, c]
         if cut is not None:
             n = apply(m, (0, -1, 0))
             centre = tuple(at[k] + apply(m, (0, lo * radii[1], 0))[k] for k in range(3))
             cv = self._vertex(centre, n, shade(color, 0.7), bone)
             ring = [self._vertex(self.pos[grid[0][s]], n, shade(color, 0.7), bone) for s in range(seg)]
             for s in range(seg):
-                self.idx += [cv, ring[(s + 1) % seg], ring[s]]
+                self.idx += [cv, ring[s], ring[(s + 1) % seg]]
 
     def prism(self, outline, depth, color, at=(0, 0, 0), rot=IDENTITY, bone=0, ao=0.15):
         """A convex outline in the x-y plane (counter-clockwise), extruded along z by depth."""
@@ -177,8 +183,8 @@ class MeshBuilder:
         idf = [self._vertex(p, tuple(-x for x in nf), color, bone) for p in pf]
         idb = [self._vertex(p, nf, color, bone) for p in pb]
         for i in range(1, n - 1):
-            self.idx += [idf[0], idf[i], idf[i + 1]]
-            self.idx += [idb[0], idb[i + 1], idb[i]]
+            self.idx += [idf[0], idf[i + 1], idf[i]]
+            self.idx += [idb[0], idb[i], idb[i + 1]]
         for i in range(n):
             j = (i + 1) % n
             self.quad(pf[i], pf[j], pb[j], pb[i], shade(color, 0.9), bone)
