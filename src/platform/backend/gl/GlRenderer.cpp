@@ -1222,7 +1222,7 @@ struct GlRenderer::Impl {
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);  // the lighting is two-sided, so winding does not matter
+        glDisable(GL_CULL_FACE);  // models cull their own; all else but the opaque primitives keeps both sides
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         // Models (the view model, soldiers, houses, cover) before the renderer's own meshes: they
@@ -1233,7 +1233,15 @@ struct GlRenderer::Impl {
         models.drawCalls = 0;
         glUseProgram(sceneProgram);
         glActiveTexture(GL_TEXTURE0);
-        for (const Item& i : opaque) DrawItem(i);
+        // Closed primitives and the ground show their fronts only: clockwise on the screen in the
+        // engine's left-handed axes. Cards keep both sides.
+        glFrontFace(GL_CW);
+        for (const Item& i : opaque) {
+            if (IsCardPrimitive(i.renderer->mesh)) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+            DrawItem(i);
+        }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         MarkPass("terrain and primitives");
         // The sky only where nothing opaque was drawn (and inside the scope's circle).
         if (!cam.clearDepthOnly && engine::RenderSettings::skybox) DrawSky(viewProj);

@@ -19,6 +19,8 @@ struct Builder {
 
 // One face of the cube: normal n, two axes u and v across it.
 void CubeFace(Builder& b, const float n[3], const float u[3], const float v[3]) {
+    // Wound so that the face's normal is the right-hand turn of its corners: u x v may be -n.
+    const float turn = n[0] * (u[1] * v[2] - u[2] * v[1]) + n[1] * (u[2] * v[0] - u[0] * v[2]) + n[2] * (u[0] * v[1] - u[1] * v[0]);
     uint32_t first = 0;
     for (int i = 0; i < 4; ++i) {
         const float su = (i == 1 || i == 2) ? 0.5f : -0.5f, sv = i >= 2 ? 0.5f : -0.5f;
@@ -27,7 +29,10 @@ void CubeFace(Builder& b, const float n[3], const float u[3], const float v[3]) 
         const uint32_t idx = b.Vertex(p[0], p[1], p[2], n[0], n[1], n[2], su + 0.5f, sv + 0.5f);
         if (i == 0) first = idx;
     }
-    b.Quad(first, first + 1, first + 2, first + 3);
+    if (turn > 0)
+        b.Quad(first, first + 1, first + 2, first + 3);
+    else
+        b.Quad(first, first + 3, first + 2, first + 1);
 }
 
 // A sphere of radius r whose upper half is raised by lift and lower half lowered by it (a capsule).
@@ -85,12 +90,19 @@ void Cylinder(Builder& b) {
             const float x = std::cos(theta), z = std::sin(theta);
             b.Vertex(x * 0.5f, y, z * 0.5f, 0, y, 0, x * 0.5f + 0.5f, z * 0.5f + 0.5f);
         }
-        for (int j = 0; j < kSlices; ++j)
-            b.m.indices.insert(b.m.indices.end(), {centre, centre + 1 + static_cast<uint32_t>(j), centre + 2 + static_cast<uint32_t>(j)});
+        for (int j = 0; j < kSlices; ++j) {
+            const uint32_t p = centre + 1 + static_cast<uint32_t>(j), q = p + 1;
+            if (y > 0)
+                b.m.indices.insert(b.m.indices.end(), {centre, q, p});
+            else
+                b.m.indices.insert(b.m.indices.end(), {centre, p, q});
+        }
     }
 }
 
 } // namespace
+
+bool IsCardPrimitive(std::string_view name) { return name == "Plane" || name == "Quad"; }
 
 MeshData MakePrimitive(std::string_view name) {
     Builder b;

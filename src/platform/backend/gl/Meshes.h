@@ -16,7 +16,10 @@ struct MeshData {
     size_t vertexCount() const { return vertices.size() / kStride; }
 };
 
-/// Empty for a name that is not a primitive.
+/// Empty for a name that is not a primitive. The closed ones wind their triangles so that the
+/// normal is the right-hand turn of the corners, as the models do: their backs may be culled.
 MeshData MakePrimitive(std::string_view name);
+/// Plane and Quad: flat cards, seen from either side, never culled.
+bool IsCardPrimitive(std::string_view name);
 
 } // namespace backend::gl

@@ -199,6 +199,16 @@ void NoInstanceAttributes() {
     for (int c = 0; c < 4; ++c) glDisableVertexAttribArray(static_cast<GLuint>(6 + c));
 }
 
+// The engine's axes are left-handed, so a face turned to the camera winds clockwise on the screen
+// (a mirroring model matrix turns that round). Open surfaces and cards keep their backs.
+void CullBacks(bool cull, bool mirrored) {
+    if (cull)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+}
+
 } // namespace
 
 void ModelRenderer::SetModelMatrix(const Matrix4x4& m) {
@@ -307,6 +317,8 @@ ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
         for (const engine::ModelPrimitive& p : mesh.primitives) {
             GpuPrimitive gp;
             gp.skinned = !p.joints.empty();
+            gp.doubleSided = p.material >= 0 && p.material < static_cast<int>(model->materials.size()) &&
+                             model->materials[static_cast<size_t>(p.material)].doubleSided;
             // position 3f, normal 3f, uv 2f, colour 4 x u8, joints 4 x u8, weights 4 x u8: 44 bytes
             constexpr size_t kStride = 44;
             vertex.assign(p.positions.size() * kStride, 0);
@@ -401,6 +413,14 @@ const ModelRenderer::GpuPrimitive& ModelRenderer::SkinBounds(const GpuPrimitive&
     return it->second;
 }
 
+bool ModelRenderer::CutByNearPlane(const Matrix4x4& m, const GpuPrimitive& p) const {
+    const Vector3 c = m.MultiplyPoint3x4(p.centre);
+    const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
+                                  Vector3(m.m[8], m.m[9], m.m[10]).magnitude()});
+    const Vector4& pl = planes_[4];
+    return pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w < p.radius * scale;
+}
+
 bool ModelRenderer::Visible(const Matrix4x4& m, const GpuPrimitive& p) const {
     const Vector3 c = m.MultiplyPoint3x4(p.centre);
     const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
@@ -417,7 +437,9 @@ bool ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float r
     if (pass != Pass::Opaque && !(c.a > 0)) return false;
     // The distance along the view: the clip w of the model's origin.
     const float depth = viewProj_.m[3] * m.m[12] + viewProj_.m[7] * m.m[13] + viewProj_.m[11] * m.m[14] + viewProj_.m[15];
-    draws_.push_back({&p, texture, c, roughness, pass, bones, m, depth});
+    const bool mirrored = Vector3::Dot(Vector3::Cross(Vector3(m.m[0], m.m[1], m.m[2]), Vector3(m.m[4], m.m[5], m.m[6])),
+                                       Vector3(m.m[8], m.m[9], m.m[10])) < 0;
+    draws_.push_back({&p, texture, c, roughness, pass, bones, m, depth, mirrored});
     return true;
 }
 
@@ -622,6 +644,8 @@ void ModelRenderer::Draw(Pass pass, const SceneLighting& light, const Matrix4x4&
     DrawList(0, pass, true);
     NoInstanceAttributes();
     glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);  // as the renderer's own drawing expects it
+    glFrontFace(GL_CCW);
 }
 
 // Every instance tested against the frustum of this pass (the scope's is narrow) and the draw
@@ -664,6 +688,7 @@ void ModelRenderer::DrawFoliage(GLuint program, bool shadowCasters) {
         const auto count = static_cast<GLsizei>(instanceData_.size() / 16);
         for (const auto& [prim, color] : set.prims) {
             if (program != depthProgram_) {
+                CullBacks(!prim->doubleSided, false);
                 glUniform4f(Loc(program, "uColor"), color.r, color.g, color.b, color.a);
                 glUniform1f(Loc(program, "uRoughness"), 1.0f);
                 glBindTexture(GL_TEXTURE_2D, white_);
@@ -700,7 +725,7 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         float depth = d.depth;
         if (!d.bones)
             while (j < sorted_.size() && !sorted_[j]->bones && sorted_[j]->prim == d.prim && sorted_[j]->texture == d.texture &&
-                   sorted_[j]->color == d.color && !blend)
+                   sorted_[j]->color == d.color && sorted_[j]->mirrored == d.mirrored && !blend)
                 depth = std::min(depth, sorted_[j++]->depth);
         groups_.push_back({i, j, depth});
         i = j;
@@ -719,6 +744,11 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         if (program != current) glUseProgram(program);
         current = program;
         if (shading) {
+            // Culled in the view only: the shadow pass draws both sides, as its bias is set for. A
+            // mesh the near plane cuts open (the view model's stock) shows its inside, not a hole.
+            bool cut = false;
+            for (size_t k = i; k < j && !cut; ++k) cut = CutByNearPlane(sorted_[k]->model, *sorted_[k]->prim);
+            CullBacks(!d.prim->doubleSided && !cut, d.mirrored);
             glUniform4f(Loc(program, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
             glUniform1f(Loc(program, "uRoughness"), d.roughness);
             glBindTexture(GL_TEXTURE_2D, d.texture);

@@ -86,6 +86,7 @@ private:
         engine::Vector3 centre;  // bounds in model space
         float radius = 0;
         bool skinned = false;
+        bool doubleSided = false;  // its material's: drawn with the backs, the rest culled
     };
     struct GpuModel {
         std::shared_ptr<const engine::Model> model;
@@ -102,7 +103,8 @@ private:
         Pass pass;
         const std::vector<engine::Matrix4x4>* bones;  // skinned: the skin matrices, else null
         engine::Matrix4x4 model;
-        float depth;  // for sorting the alpha pass
+        float depth;    // for sorting the alpha pass
+        bool mirrored;  // the model matrix turns the winding round
     };
     struct FoliageSet {
         const std::vector<engine::FoliageScatter::Cell>* cells;
@@ -118,6 +120,7 @@ private:
     bool Push(const GpuPrimitive& p, GLuint texture, engine::Color c, float roughness, Pass pass,
               const engine::Matrix4x4& m, const std::vector<engine::Matrix4x4>* bones);
     bool Visible(const engine::Matrix4x4& m, const GpuPrimitive& p) const;
+    bool CutByNearPlane(const engine::Matrix4x4& m, const GpuPrimitive& p) const;
     void SetPlanes(const engine::Matrix4x4& viewProj);
     void SetLighting(GLuint program, const SceneLighting& light) const;
     void DrawList(GLuint program, Pass pass, bool shading);

@@ -179,6 +179,7 @@ bool Convert(const tinygltf::Model& g, Model& out, std::string& err) {
                                 static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3]));
         m.roughness = static_cast<float>(pbr.roughnessFactor);
         m.metallic = static_cast<float>(pbr.metallicFactor);
+        m.doubleSided = mat.doubleSided;
         const int tex = pbr.baseColorTexture.index;
         if (tex >= 0 && tex < static_cast<int>(g.textures.size())) m.image = g.textures[static_cast<size_t>(tex)].source;
         out.materials.push_back(m);

@@ -37,6 +37,7 @@ struct ModelMaterial {
     Color baseColor = Color::white();
     float roughness = 1, metallic = 0;
     int image = -1;  // base-colour image, -1 for none
+    bool doubleSided = false;  // an open surface or card: drawn from behind too, never culled
 };
 
 struct ModelImage {
