@@ -744,8 +744,9 @@ void ModelRenderer::DrawList(GLuint program, Pass pass, bool shading) {
         if (program != current) glUseProgram(program);
         current = program;
         if (shading) {
-            // Culled in the view only: the shadow pass draws both sides, as its bias is set for. A
-            // mesh the near plane cuts open (the view model's stock) shows its inside, not a hole.
+            // Culled in the view only: the shadow pass draws both sides, as its bias is set for.
+            // A mesh the near plane cuts open (a view model brushing the camera) shows its
+            // inside rather than a hole.
             bool cut = false;
             for (size_t k = i; k < j && !cut; ++k) cut = CutByNearPlane(sorted_[k]->model, *sorted_[k]->prim);
             CullBacks(!d.prim->doubleSided && !cut, d.mirrored);
