@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchFigures.h"
 #include "BenchWorld.h"
 #include "core/Constants.h"
@@ -233,10 +234,14 @@ void BM_MountainLevelFrame(benchmark::State& state) {
     }
     backend::SdlBackend::RenderNow();  // builds the terrain, loads the pictures and bakes the fonts
     glFinish();
+    const long long allocationsBefore = gAllocations.load();
     for (auto _ : state) {
         backend::SdlBackend::RenderNow();
         glFinish();
     }
+    // Heap allocations of a steady drawn frame (the GL driver's own included).
+    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - allocationsBefore) /
+                                         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["draw_calls"] = backend::gl::GlRenderer::drawCalls();
     // Where the time goes: a few more frames finished pass by pass (LONGSHOT_BENCH_PASSES=1).
     if (const char* passes = std::getenv("LONGSHOT_BENCH_PASSES"); passes && *passes == '1') {

@@ -14,8 +14,8 @@ namespace {
 constexpr unsigned kFirst = 32, kCount = 224;  // printable Latin-1
 
 // Code points; a malformed or cut-off sequence reads as one '?'.
-std::vector<unsigned> Decode(std::string_view s) {
-    std::vector<unsigned> out;
+void Decode(std::string_view s, std::vector<unsigned>& out) {
+    out.clear();
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
@@ -29,7 +29,6 @@ std::vector<unsigned> Decode(std::string_view s) {
         out.push_back(ok ? code : '?');
         i += ok ? static_cast<size_t>(extra) + 1 : 1;
     }
-    return out;
 }
 } // namespace
 
@@ -105,10 +104,13 @@ void Font::Layout(std::string_view utf8, float pixelSize, const engine::Rect& re
     const Baked& b = *baked;
     const float atlasSize = static_cast<float>(b.atlasSize);
     const float scale = pixelSize / b.pixels;
-    const std::vector<unsigned> text = Decode(utf8);
+    // Every text is laid out again each frame: the lists keep their room between calls.
+    thread_local std::vector<unsigned> text;
+    thread_local std::vector<std::pair<size_t, size_t>> lines;
+    Decode(utf8, text);
+    lines.clear();
 
     // Lines: break at newlines, and before a word that would run past the right edge.
-    std::vector<std::pair<size_t, size_t>> lines;
     size_t start = 0, lastSpace = std::string::npos;
     float width = 0;
     for (size_t i = 0; i <= text.size(); ++i) {

@@ -455,6 +455,8 @@ struct GlRenderer::Impl {
     GLuint white = 0;
     std::map<std::string, GLuint> textures;  // 0 for files that failed
     std::map<std::string, GLuint> tiledTextures;  // repeating, mipmapped; 0 for files that failed
+    // A ground's grass picture -> the rock and snow pictures beside it in its folder.
+    std::map<std::string, std::array<std::string, 2>, std::less<>> splatPaths;
     ModelRenderer models;
     std::map<std::string, std::unique_ptr<Font>> fonts;  // null for files that failed
     std::map<std::string, std::array<GLuint, 2>> fontAtlases;  // small and large bake
@@ -510,10 +512,14 @@ struct GlRenderer::Impl {
     }
 
     // A texture file under the assets folder, loaded once; white (with one console error) when it cannot be read.
-    GLuint Texture(const std::string& assetPath, const std::string& user) {
+    // A picture by asset path, loaded on first use. who() names the user for the error when the
+    // file cannot be read; it is called only then, so a drawn frame builds no strings.
+    template <class Who>
+    GLuint Texture(const std::string& assetPath, const Who& who) {
         if (assetPath.empty()) return white;
         auto it = textures.find(assetPath);
         if (it != textures.end()) return it->second ? it->second : white;
+        const std::string user = who();
         int w = 0, h = 0, n = 0;
         const std::string file = engine::Assets::Resolve(assetPath).string();
         stbi_set_flip_vertically_on_load(1);  // rows bottom up, as GL's texture coordinates
@@ -531,9 +537,11 @@ struct GlRenderer::Impl {
     }
 
     // A picture that repeats across a surface (the terrain's), mipmapped; white when it cannot be read.
-    GLuint TiledTexture(const std::string& assetPath, const std::string& user) {
+    template <class Who>
+    GLuint TiledTexture(const std::string& assetPath, const Who& who) {
         auto it = tiledTextures.find(assetPath);
         if (it != tiledTextures.end()) return it->second ? it->second : white;
+        const std::string user = who();
         int w = 0, h = 0, n = 0;
         const std::string file = engine::Assets::Resolve(assetPath).string();
         stbi_set_flip_vertically_on_load(1);
@@ -556,10 +564,13 @@ struct GlRenderer::Impl {
     }
 
     // The font and its atlas texture, or null (with one console error) when it cannot be loaded.
-    const Font* FontNamed(const std::string& assetPath, const std::string& user, bool large, GLuint& atlas) {
-        const std::string path = assetPath.empty() ? kDefaultFont : assetPath;
+    template <class Who>
+    const Font* FontNamed(const std::string& assetPath, const Who& who, bool large, GLuint& atlas) {
+        static const std::string defaultFont = kDefaultFont;
+        const std::string& path = assetPath.empty() ? defaultFont : assetPath;
         auto it = fonts.find(path);
         if (it == fonts.end()) {
+            const std::string user = who();
             auto font = std::make_unique<Font>();
             std::string err;
             std::filesystem::path file = engine::Assets::Resolve(path);
@@ -841,8 +852,9 @@ struct GlRenderer::Impl {
     // Lines and live particles of one object, gathered with the scene's walk so the frame knows
     // before it draws whether its particles will want the scene's depth.
     void GatherFx(engine::GameObject& g, Vector3 eye, Vector3 forward, float pixel) {
-        for (engine::LineRenderer* l : g.GetComponents<engine::LineRenderer>()) {
-            if (!l->enabled() || !(l->color.a > 0)) continue;
+        g.ForEachComponent<engine::LineRenderer>([&](engine::LineRenderer& line) {
+            const engine::LineRenderer* l = &line;
+            if (!l->enabled() || !(l->color.a > 0)) return;
             const Vector3 a = l->startPosition, b = l->endPosition;
             const Vector3 along = b - a;
             Vector3 side[2];
@@ -854,11 +866,12 @@ struct GlRenderer::Impl {
                 const float half = 0.5f * std::max(l->width, pixel * (eye - p).magnitude());
                 side[e] = across.normalized() * half;
             }
-            if (flat) continue;  // seen end on
+            if (flat) return;  // seen end on
             PushQuad(a - side[0], b - side[1], b + side[1], a + side[0], l->color, 0);
-        }
-        for (engine::ParticleSystem* ps : g.GetComponents<engine::ParticleSystem>()) {
-            if (!ps->enabled() || ps->particles().empty()) continue;
+        });
+        g.ForEachComponent<engine::ParticleSystem>([&](const engine::ParticleSystem& system) {
+            const engine::ParticleSystem* ps = &system;
+            if (!ps->enabled() || ps->particles().empty()) return;
             // A renderer on the emitter's object tints its particles and may make them additive.
             Color tint = Color::white();
             bool additive = false;
@@ -874,7 +887,7 @@ struct GlRenderer::Impl {
                 if (!(c.a > 0) || !(p.size > 0)) continue;
                 (additive ? additiveSprites : alphaSprites).push_back({at, p.size, c, Vector3::Dot(at - eye, forward)});
             }
-        }
+        });
     }
 
     // A copy of the scene's depth for the particles to read: a depth buffer cannot be read as a
@@ -1104,20 +1117,23 @@ struct GlRenderer::Impl {
         engine::World::Get().ForEachObject(
             [&](engine::GameObject& g) {
                 GatherFx(g, eye, forward, pixel);
-                for (engine::SkinnedMeshRenderer* r : g.GetComponents<engine::SkinnedMeshRenderer>())
-                    if (r->enabled()) models.QueueSkinned(*r, modelPass(*r, g));
-                for (engine::FoliageScatter* f : g.GetComponents<engine::FoliageScatter>())
-                    if (!f->mesh.empty()) models.QueueFoliage(*f, eye);
+                g.ForEachComponent<engine::SkinnedMeshRenderer>([&](engine::SkinnedMeshRenderer& r) {
+                    if (r.enabled()) models.QueueSkinned(r, modelPass(r, g));
+                });
+                g.ForEachComponent<engine::FoliageScatter>([&](engine::FoliageScatter& f) {
+                    if (!f.mesh.empty()) models.QueueFoliage(f, eye);
+                });
                 // On a particle emitter the renderer holds the particles' material: its mesh is not drawn.
                 const bool emitter = g.GetComponent<engine::ParticleSystem>() != nullptr;
-                for (engine::MeshRenderer* r : g.GetComponents<engine::MeshRenderer>()) {
-                    if (!r->enabled() || r->mesh.empty() || emitter) continue;
-                    if (models.QueueStatic(*r, modelPass(*r, g))) continue;
+                g.ForEachComponent<engine::MeshRenderer>([&](engine::MeshRenderer& renderer) {
+                    engine::MeshRenderer* r = &renderer;
+                    if (!r->enabled() || r->mesh.empty() || emitter) return;
+                    if (models.QueueStatic(*r, modelPass(*r, g))) return;
                     const GpuMesh* mesh = nullptr;
                     const TerrainMesh* terrain = nullptr;
                     if (r->mesh == engine::MeshRenderer::kTerrain) {
                         terrain = Terrain(g);
-                        if (!terrain) continue;
+                        if (!terrain) return;
                         mesh = &terrain->mesh;
                     } else if (auto it = meshes.find(r->mesh); it != meshes.end()) {
                         mesh = &it->second;
@@ -1126,14 +1142,14 @@ struct GlRenderer::Impl {
                         if (!engine::MeshRenderer::IsPrimitive(r->mesh) && warnedMeshes.insert(r->mesh).second)
                             engine::Debug::LogWarning("MeshRenderer on " + g.path() + ": mesh file " + r->mesh +
                                                       " is not drawn by this renderer");
-                        continue;
+                        return;
                     }
                     auto m = r->sharedMaterial();
                     if (!m) m = DefaultMaterial();
                     const float z = view.MultiplyPoint3x4(g.transform().position()).z;
                     const Look look = LookFor(*m, g);
                     // Blended at no opacity, it would shade pixels only to leave them as they were.
-                    if (look.blend != Blend::Opaque && !(SurfaceColor(*m).a > 0)) continue;
+                    if (look.blend != Blend::Opaque && !(SurfaceColor(*m).a > 0)) return;
                     Item item{r, mesh, m, z, look, terrain};
                     switch (look.blend) {
                         case Blend::Opaque: opaque.push_back(std::move(item)); break;
@@ -1141,7 +1157,7 @@ struct GlRenderer::Impl {
                         case Blend::Additive: transparent.push_back(std::move(item)); break;
                         case Blend::Outline: outlines.push_back(std::move(item)); break;
                     }
-                }
+                });
             },
             false);
         // Opaque near to far and the ground last, so what is hidden fails the depth test before it
@@ -1345,7 +1361,7 @@ struct GlRenderer::Impl {
         } else {
             glBindTexture(GL_TEXTURE_2D, i.material->mainTexture.empty()
                                              ? white
-                                             : Texture(i.material->mainTexture, "material " + i.material->name));
+                                             : Texture(i.material->mainTexture, [&] { return "material " + i.material->name; }));
         }
         glBindVertexArray(i.mesh->vao);
         glDrawElements(GL_TRIANGLES, i.mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -1356,12 +1372,16 @@ struct GlRenderer::Impl {
     // The grass picture on unit 0, the rock and snow pictures beside it in its folder on 2 and 3.
     void BindSplatTextures(const engine::Material& m) {
         const std::string& grass = m.mainTexture;
-        const std::string folder = grass.substr(0, grass.find_last_of('/') + 1);
-        const std::string user = "material " + m.name;
+        auto paths = splatPaths.find(grass);
+        if (paths == splatPaths.end()) {
+            const std::string folder = grass.substr(0, grass.find_last_of('/') + 1);
+            paths = splatPaths.emplace(grass, std::array<std::string, 2>{folder + "rock.png", folder + "snow.png"}).first;
+        }
+        const auto user = [&] { return "material " + m.name; };
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "rock.png", user));
+        glBindTexture(GL_TEXTURE_2D, TiledTexture(paths->second[0], user));
         glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, TiledTexture(folder + "snow.png", user));
+        glBindTexture(GL_TEXTURE_2D, TiledTexture(paths->second[1], user));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TiledTexture(grass, user));
     }
@@ -1441,7 +1461,7 @@ struct GlRenderer::Impl {
     }
 
     void UiImage(const engine::Image& img, const Frame& f) {
-        const GLuint tex = Texture(img.sprite, "Image on " + img.gameObject().path());
+        const GLuint tex = Texture(img.sprite, [&] { return "Image on " + img.gameObject().path(); });
         if (img.type != engine::ImageType::Filled) return UiQuad(f, 0, 0, 1, 1, img.color, tex);
         const float a = img.fillAmount();
         if (a <= 0) return;
@@ -1456,9 +1476,11 @@ struct GlRenderer::Impl {
         if (text.text.empty()) return;
         GLuint atlas = 0;
         const float pixels = static_cast<float>(text.fontSize) * scale;
-        const Font* font = FontNamed(text.font, "Text on " + text.gameObject().path(), Font::UsesLargeBake(pixels), atlas);
+        const Font* font = FontNamed(text.font, [&] { return "Text on " + text.gameObject().path(); },
+                                     Font::UsesLargeBake(pixels), atlas);
         if (!font) return;
-        std::vector<GlyphQuad> quads;
+        std::vector<GlyphQuad>& quads = glyphs;
+        quads.clear();
         font->Layout(text.text, static_cast<float>(text.fontSize) * scale, {0, 0, rect.width, rect.height},
                      text.alignment, quads);
         if (quads.empty() || rect.width <= 0 || rect.height <= 0) return;
@@ -1630,7 +1652,7 @@ struct GlRenderer::Impl {
                 if (!graphic || !graphic->isActiveAndEnabled()) continue;
                 if (auto* img = dynamic_cast<engine::Image*>(graphic)) UiImage(*img, f);
                 else if (auto* raw = dynamic_cast<engine::RawImage*>(graphic))
-                    UiQuad(f, 0, 0, 1, 1, raw->color, Texture(raw->texture, "RawImage on " + g.path()));
+                    UiQuad(f, 0, 0, 1, 1, raw->color, Texture(raw->texture, [&] { return "RawImage on " + g.path(); }));
                 else if (auto* text = dynamic_cast<engine::Text*>(graphic))
                     UiText(*text, f, rect, e.rect->CanvasScale(screen) * e.rect->ScaleInHierarchy().y);
                 else if (auto* scope = dynamic_cast<engine::ScopeOverlay*>(graphic))
@@ -1648,6 +1670,8 @@ struct GlRenderer::Impl {
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Item> opaque, transparent, outlines;
     std::vector<Sprite> alphaSprites, additiveSprites;
+    std::vector<engine::Camera*> cameras;  // this frame's, kept to reuse its room
+    std::vector<GlyphQuad> glyphs;          // one text's, likewise
     GLuint depthFbo = 0, depthCopy = 0;
     int depthW = 0, depthH = 0;
     GLenum depthFormat = 0;
@@ -1823,11 +1847,13 @@ void GlRenderer::Draw(int width, int height) {
         gPassTimes.clear();
         gPassStart = std::chrono::steady_clock::now();
     }
-    std::vector<engine::Camera*> cams;
+    std::vector<engine::Camera*>& cams = impl_->cameras;
+    cams.clear();
     engine::World::Get().ForEachObject(
         [&](engine::GameObject& g) {
-            for (engine::Camera* c : g.GetComponents<engine::Camera>())
-                if (c->isActiveAndEnabled()) cams.push_back(c);
+            g.ForEachComponent<engine::Camera>([&](engine::Camera& c) {
+                if (c.isActiveAndEnabled()) cams.push_back(&c);
+            });
         },
         false);
     std::stable_sort(cams.begin(), cams.end(), [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });

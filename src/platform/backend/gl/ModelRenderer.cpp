@@ -296,9 +296,10 @@ void ModelRenderer::Shutdown() {
     skinnedDepthProgram_ = depthProgram_ = instanceVbo_ = white_ = shadowTex_ = shadowFbo_ = 0;
 }
 
-ModelRenderer::GpuModel* ModelRenderer::Load(const std::string& path) {
-    auto it = models_.find(path);
+ModelRenderer::GpuModel* ModelRenderer::Load(std::string_view view) {
+    auto it = models_.find(view);
     if (it != models_.end()) return it->second.get();
+    const std::string path(view);
     std::string err;
     auto model = engine::Model::LoadAsset(path, err);  // the loader logs a failure once
     if (!model) {
@@ -444,9 +445,10 @@ bool ModelRenderer::Push(const GpuPrimitive& p, GLuint texture, Color c, float r
 }
 
 bool ModelRenderer::QueueStatic(const engine::MeshRenderer& r, Pass pass) {
-    const std::string& name = r.mesh;
+    // Views into the renderer's name: a drawn frame builds no strings.
+    const std::string_view name = r.mesh;
     const size_t hash = name.find('#');
-    const std::string path = name.substr(0, hash);
+    const std::string_view path = name.substr(0, hash);
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".glb") != 0) return false;
     GpuModel* g = Load(path);
     if (!g) return true;  // reported by the loader; nothing to draw
@@ -454,12 +456,14 @@ bool ModelRenderer::QueueStatic(const engine::MeshRenderer& r, Pass pass) {
     const std::vector<int>* nodes = nullptr;
     std::vector<int> all;
     if (hash != std::string::npos) {
-        const std::string node = name.substr(hash + 1);
+        const std::string_view node = name.substr(hash + 1);
         auto it = g->subtrees.find(node);
         if (it == g->subtrees.end()) {
             const int n = m.FindNode(node);
-            if (n < 0) engine::Debug::LogError("MeshRenderer on " + r.gameObject().path() + ": " + path + " has no node '" + node + "'");
-            it = g->subtrees.emplace(node, n < 0 ? std::vector<int>{} : m.Subtree(n)).first;
+            if (n < 0)
+                engine::Debug::LogError("MeshRenderer on " + r.gameObject().path() + ": " + std::string(path) + " has no node '" +
+                                        std::string(node) + "'");
+            it = g->subtrees.emplace(std::string(node), n < 0 ? std::vector<int>{} : m.Subtree(n)).first;
         }
         nodes = &it->second;
     } else {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -116,7 +117,7 @@ private:
         float radius;  // of the model at scale 1
     };
 
-    GpuModel* Load(const std::string& path);
+    GpuModel* Load(std::string_view path);
     bool Push(const GpuPrimitive& p, GLuint texture, engine::Color c, float roughness, Pass pass,
               const engine::Matrix4x4& m, const std::vector<engine::Matrix4x4>* bones);
     bool Visible(const engine::Matrix4x4& m, const GpuPrimitive& p) const;
