@@ -14,6 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True  # the art module sits beside this file; leave no cache in the tree
 import frontend_art  # noqa: E402
+from scenegen.mission_rifles import PANEL_RIFLES  # noqa: E402
 
 # ---- palette (ART.md, interface) ----------------------------------------------------------------
 
@@ -288,9 +289,12 @@ DESERT_RIFLES = [
 ]
 # Each card shows the rifle the player gets for its number. A Mountain mission always arms the
 # sniper rifle and paints it in the chosen card's skin (the scene's sniperMat); the rifle panel's
-# number is the weapon number of the night scene's player (prefabs/FPS Player Night.json).
+# number is the weapon number of the Desert and Military player (prefabs/FPS Player Desert.json,
+# whose rifles come from scenegen/mission_rifles.py, read here so the two cannot drift apart) and
+# of the night scene's player (prefabs/FPS Player Night.json), which holds the same models in turn.
 MOUNTAIN_MODELS = [("sniper", "sniper_skin_%d" % k) for k in range(4)]
-DESERT_MODELS = [("carbine", None), ("sniper", "sniper_skin_0"), ("marksman", None), ("heavy", None)]
+DESERT_MODELS = [(r[9], r[10]) for r in PANEL_RIFLES]
+assert [r[0] for r in DESERT_RIFLES] == [r[0] for r in PANEL_RIFLES], "the rifle panel's names"
 
 # The rifles' bounds in the engine's axes, grip at the origin and barrel along +z (measured from
 # the models tools/modelgen/weapons.py writes).

@@ -17,7 +17,6 @@ from scenegen.builders import dump  # noqa: E402
 from scenegen.desert_env import desert_materials, desert_prefabs  # noqa: E402
 from scenegen.materials import materials  # noqa: E402
 from scenegen.mission_prefabs import mission_materials, mission_prefabs  # noqa: E402
-from scenegen.mission_rifles import rifle_materials  # noqa: E402
 from scenegen.model_prefabs import visual_prefabs  # noqa: E402
 from scenegen.mountain import build_scene  # noqa: E402
 from scenegen.prefabs import effect_prefabs, kill_bullet_prefab, player_prefab, ragdoll_prefab, soldier_prefab  # noqa: E402
@@ -42,7 +41,6 @@ def main():
     all_materials = materials()
     all_materials.update(mission_materials())
     all_materials.update(desert_materials())
-    all_materials.update(rifle_materials())
     for name, data in sorted(all_materials.items()):
         dump(os.path.join(assets, "materials", name + ".json"), data)
     dump(os.path.join(assets, "scenes", "GamePlay.json"), build_scene())

@@ -2,6 +2,7 @@
 // starts it, and the generators that write it: they must reproduce the committed files exactly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <fstream>
@@ -17,6 +18,9 @@
 #include "input/ZoomSliderManager.h"
 #include "mission/LevelHandler.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/Model.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/RawImage.h"
 #include "platform/engine/ui/Slider.h"
@@ -177,6 +181,55 @@ TEST_P(GamePlayScene, MountainLevelStartsWithItsGroupPathsPlayerAndRifle) {
 
 INSTANTIATE_TEST_SUITE_P(EveryMountainLevel, GamePlayScene, ::testing::Range(0, 20),
                          [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param + 1); });
+
+// The Desert and Military player holds the rifle panel's four rifles in the shop's order, each
+// drawn with its own model; the flash, its light and the smoke start at that model's muzzle, and
+// the widest zoom of each looks past the muzzle (there is no scope picture to hide the rifle).
+TEST_F(GamePlayScene, EachPanelRifleHoldsItsOwnModelWithFlashAndSmokeAtItsMuzzle) {
+    std::string err;
+    GameObject* player = engine::SceneLoader::LoadPrefab("prefabs/FPS Player Desert.json", err);
+    ASSERT_NE(player, nullptr) << err;
+    engine::Transform* camera = player->transform().Find("View/Main Camera");
+    ASSERT_NE(camera, nullptr);
+    const char* kinds[] = {"carbine", "sniper", "marksman", "heavy"};  // the shop's cards 0..3
+    int seen = 0;
+    for (GameObject* weapon : camera->Find("Weapons")->gameObject().children()) {
+        auto* w = weapon->GetComponent<game::WeaponBehavior>();
+        ASSERT_NE(w, nullptr) << weapon->path();
+        ASSERT_TRUE(w->weaponNumber >= 0 && w->weaponNumber < 4) << weapon->path();
+        SCOPED_TRACE(weapon->name);
+        ++seen;
+        engine::Transform* model = weapon->transform().Find("Model");
+        ASSERT_NE(model, nullptr);
+        const std::string file = std::string("models/rifle_") + kinds[w->weaponNumber] + ".glb";
+        for (const char* part : {"Stock", "Barrel", "Scope"}) {
+            engine::Transform* t = model->Find(std::string("All/") + part);
+            ASSERT_NE(t, nullptr) << part;
+            EXPECT_EQ(t->GetComponent<engine::MeshRenderer>()->mesh, file + "#" + part);
+        }
+        EXPECT_NE(model->Find("ArmMeshes"), nullptr);
+        auto glb = engine::Model::LoadAsset(file, err);
+        ASSERT_TRUE(glb) << err;
+        const int node = glb->FindNode("Muzzle");
+        ASSERT_GE(node, 0);
+        const engine::Vector3 muzzle = model->TransformPoint(glb->nodes[static_cast<size_t>(node)].translation);
+        auto near = [&](engine::Transform* t, float metres) {
+            return t && engine::Vector3::Distance(t->position(), muzzle) < metres;
+        };
+        EXPECT_TRUE(near(model->Find("Frame/MuzzleFlash"), 0.06f));
+        EXPECT_TRUE(near(weapon->transform().Find("FlashLight"), 0.06f));
+        EXPECT_TRUE(near(weapon->transform().Find("MuzzleSmoke"), 0.06f));
+        // Where a shot puts the smoke: from the camera, forward by smokeForward, then the offsets.
+        const engine::Vector3 o = w->muzzleSmokeOffset;
+        const engine::Vector3 puff = camera->TransformPoint({o.x, o.y, w->smokeForward + o.z});
+        EXPECT_LT(engine::Vector3::Distance(puff, muzzle), 0.06f);
+        const engine::Vector3 seenFrom = camera->InverseTransformPoint(muzzle);
+        const float below = std::atan2(-seenFrom.y, seenFrom.z) * 57.29578f;
+        EXPECT_GT(below, w->startZoomFOV * 0.5f) << "the muzzle in the zoomed view";
+        EXPECT_LT(below, 30.0f) << "the muzzle below the unzoomed view";
+    }
+    EXPECT_EQ(seen, 4);
+}
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

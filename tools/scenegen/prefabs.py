@@ -119,8 +119,11 @@ def effect_prefabs():
                          layer=EFFECT_LAYER, active=False),
         "BulletMark": obj("BulletMark", [mesh("Quad", "bullet_mark")], scale=(0.14, 0.14, 0.14),
                           layer=EFFECT_LAYER, active=False),
+        # The case is drawn at its own size (the primitive cylinder is a metre across and two high,
+        # which filled the view beside the rifle on every shot).
         "Shell": obj("Shell", [comp("Rigidbody", mass=0.01), comp("CapsuleCollider", radius=0.006, height=0.05),
-                               comp("EjectedShell"), mesh("Cylinder", "brass")],
+                               comp("EjectedShell")],
+                     [obj("Case", [mesh("Cylinder", "brass")], scale=(0.012, 0.025, 0.012), layer=EFFECT_LAYER)],
                      layer=EFFECT_LAYER, active=False),
         "Tracer": obj("Tracer", [comp("LineRenderer", width=0.02, color=[1, 0.9, 0.6, 0.8])],
                       layer=EFFECT_LAYER, active=False),
