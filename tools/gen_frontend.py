@@ -93,6 +93,12 @@ def rect(pos, size, anchor=(0.5, 0.5), pivot=None, stretch=False):
     return c
 
 
+def across(pos, height, inset=0):
+    """A rectangle as wide as its parent less `inset` at each side, `height` high."""
+    return comp("RectTransform", anchoredPosition=r3(pos), sizeDelta=r3((-2 * inset, height)), anchorMin=[0, 0.5],
+                anchorMax=[1, 0.5])
+
+
 def ui(name, pos=(0, 0), size=(100, 100), *components, anchor=(0.5, 0.5), pivot=None, children=None, active=None,
        stretch=False):
     return obj(name, [rect(pos, size, anchor, pivot, stretch)] + list(components), children, active=active)
@@ -191,8 +197,13 @@ def back_button(operation):
               anchor=(0, 1), children=[icon("back", (0, 0), 56)])
 
 
-def title(value, translate=False):
-    t = ui("Title", (0, -60), (820, 90), text(value, 48, "MiddleCenter", TEXT, True), anchor=(0.5, 1))
+def title(value, translate=False, beside_back=False):
+    """The panel's heading, centred at the top; or, for a long one, read from beside the back button,
+    so that on a 4:3 screen it ends before the coin box."""
+    if beside_back:
+        t = ui("Title", (150, -60), (500, 90), text(value, 44, "MiddleLeft", TEXT, True), anchor=(0, 1), pivot=(0, 0.5))
+    else:
+        t = ui("Title", (0, -60), (820, 90), text(value, 48, "MiddleCenter", TEXT, True), anchor=(0.5, 1))
     if translate:
         t["components"].append(localized(value))
     return t
@@ -357,7 +368,9 @@ def spec_card(k, rifle):
             ui("%sBar" % caption.title().replace(" ", ""), (90, y), (250, 16),
                image("ui/bar.png", ACCENT, False, type="Filled", fillMethod="Horizontal", fillAmount=value)),
         ]
-    return ui("Specs%d" % k, (-350, -222), (470, 196), image("ui/panel.png", PANEL), children=rows, active=False)
+    # In the bottom left corner, whatever the screen's width.
+    return ui("Specs%d" % k, (290, 138), (470, 196), image("ui/panel.png", PANEL), children=rows, anchor=(0, 0),
+              active=False)
 
 
 def weapon_panel(name, rifles, models_path, back_op, play_op):
@@ -368,16 +381,18 @@ def weapon_panel(name, rifles, models_path, back_op, play_op):
                 gunsNames=[r[0] for r in rifles], gunsPrice=[r[1] for r in rifles],
                 gunsNameText=path + "/Name", amountText=path + "/Buy/Price", buyButton=path + "/Buy",
                 playButton=path + "/Select")
-    buy = ui("Buy", (110, -246), (290, 100), image("ui/button.png", CONFIRM), button(bind(path, "RifleSelectionMode", "BuyGun")),
+    # Above Select in the bottom right corner: beside it there is no room on a 4:3 screen, where the
+    # spec card reaches to the middle.
+    buy = ui("Buy", (-185, 206), (290, 100), image("ui/button.png", CONFIRM), button(bind(path, "RifleSelectionMode", "BuyGun")),
              children=[
                  ui("Label", (-80, 0), (110, 70), text("BUY", 34, "MiddleCenter", TEXT, True)),
                  icon("coin", (2, 0), 44),
                  ui("Price", (88, 0), (100, 60), text("", 30, "MiddleLeft", TEXT, True)),
-             ], active=False)
+             ], anchor=(1, 0), active=False)
     return full(name, shop, active=False, children=[
         # The rifle turns on its stand in the 3D view behind: only the edges are darkened.
         full("Shade", image("ui/vignette.png", (1, 1, 1, 1), False)),
-        back_button(back_op), title("CHOOSE YOUR RIFLE"), coins_box(),
+        back_button(back_op), title("CHOOSE YOUR RIFLE", beside_back=True), coins_box(),
         ui("Name", (0, 196), (760, 70), text("", 46, "MiddleCenter", TEXT, True)),
         ui("Left", (104, 20), (112, 112), image("ui/button_square.png", PANEL),
            button(bind(path, "RifleSelectionMode", "LeftPress")), anchor=(0, 0.5), children=[icon("chevron_left", (0, 0), 64)]),
@@ -385,7 +400,7 @@ def weapon_panel(name, rifles, models_path, back_op, play_op):
            button(bind(path, "RifleSelectionMode", "RightPress")), anchor=(1, 0.5), children=[icon("chevron_right", (0, 0), 64)]),
     ] + [spec_card(k, r) for k, r in enumerate(rifles)] + [
         buy,
-        plate_button("Select", (-200, 92), (320, 116), "SELECT", menu_op(play_op), ACCENT, INK, "ui/button_wide.png",
+        plate_button("Select", (-200, 88), (320, 116), "SELECT", menu_op(play_op), ACCENT, INK, "ui/button_wide.png",
                      caption_size=42, anchor=(1, 0)),
     ])
 
@@ -427,15 +442,17 @@ def level_panel(name, mode_title, count, desert, scroll_field):
         "specialObjectiveTextLevel11": path + "/Info/Level11Note",
         scroll_field: path + "/List",
     }
-    scroll = ui("List", (0, 112), (1200, 250), comp("ScrollRect", horizontal=True, vertical=False,
-                                                     content=view + "/Content", viewport=view,
-                                                     horizontalScrollbar=path + "/List/Scrollbar"), children=[
-        ui("Viewport", (0, 8), (1200, 234), image(None, (0, 0, 0, 0.001)), comp("RectMask2D"), children=[
+    # The row spans the screen but for 40 units at each side (1200 at 16:9), so a 4:3 screen shows
+    # fewer tiles rather than cutting them off at its edges.
+    scroll = obj("List", [across((0, 112), 250, inset=40),
+                          comp("ScrollRect", horizontal=True, vertical=False, content=view + "/Content", viewport=view,
+                               horizontalScrollbar=path + "/List/Scrollbar")], children=[
+        obj("Viewport", [across((0, 8), 234), image(None, (0, 0, 0, 0.001)), comp("RectMask2D")], children=[
             ui("Content", (0, 0), (content_width, 234), anchor=(0, 0.5), pivot=(0, 0.5), children=tiles),
         ]),
-        ui("Scrollbar", (0, -128), (1200, 16), image("ui/bar.png", (0.16, 0.19, 0.23, 0.9)),
-           comp("Scrollbar", size=bar_size, handleRect=path + "/List/Scrollbar/Handle"), active=content_width > 1200,
-           children=[obj("Handle", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[bar_size, 1], sizeDelta=[0, 0]),
+        obj("Scrollbar", [across((0, -128), 16), image("ui/bar.png", (0.16, 0.19, 0.23, 0.9)),
+                          comp("Scrollbar", size=bar_size, handleRect=path + "/List/Scrollbar/Handle")],
+            active=content_width > 1200, children=[obj("Handle", [comp("RectTransform", anchorMin=[0, 0], anchorMax=[bar_size, 1], sizeDelta=[0, 0]),
                                     image("ui/bar.png", (0.62, 0.67, 0.74, 1), False)])]),
     ])
     note = "Tip: raise the scope, then drag the slider to zoom in." if name == "MountainLevels" else ""
@@ -468,7 +485,8 @@ def level_panel(name, mode_title, count, desert, scroll_field):
                         "ui/button_wide.png", caption_size=56, icon_name="play",
                         extra=[comp("ScalePulse", enabled=False, pulseScale=1.05, duration=0.5)])
     return full(name, comp("LevelSelectionController", **controller), active=False, children=[
-        backdrop(), back_button(back_op), title(mode_title + " MISSIONS"), coins_box(), scroll, info, play,
+        backdrop(), back_button(back_op), title(mode_title + " MISSIONS", beside_back=True), coins_box(), scroll, info,
+        play,
     ])
 
 

@@ -882,6 +882,46 @@ TEST_F(WindowedBackend, NoTwoHudButtonsOverlapOnPhonesOfEveryShape) {
 
 // ---- the menu's rifle shop ----------------------------------------------------------------------
 
+// Both shop panels' widgets (buttons, the card, the names and the coin box) stand apart and wholly
+// on the screen at 16:9, 19.5:9 and 4:3.
+TEST_F(WindowedBackend, NoTwoShopWidgetsOverlapOnPhonesOfEveryShape) {
+    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    struct Shape {
+        const char* name;
+        float w, h;
+    };
+    for (const char* panel : {"GunSelection", "RifleSelection"}) {
+        for (const Shape& s : {Shape{"16:9", 1280, 720}, Shape{"19.5:9", 2340, 1080}, Shape{"4:3", 1440, 1080}}) {
+            SCOPED_TRACE(std::string(panel) + " at " + s.name);
+            const engine::Vector2 screen{s.w, s.h};
+            std::vector<std::pair<std::string, engine::Rect>> widgets;
+            for (const char* path : {"Back", "Title", "Coins", "Name", "Left", "Right", "Specs0", "Buy", "Select"}) {
+                engine::Transform* t = canvas->transform().Find(std::string(panel) + "/" + path);
+                ASSERT_NE(t, nullptr) << path;
+                widgets.emplace_back(path, t->GetComponent<engine::RectTransform>()->GetWorldRect(screen));
+            }
+            for (size_t i = 0; i < widgets.size(); ++i) {
+                const engine::Rect& a = widgets[i].second;
+                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= s.w && a.y + a.height <= s.h)
+                    << widgets[i].first << " off the screen";
+                for (size_t j = i + 1; j < widgets.size(); ++j) {
+                    const engine::Rect& b = widgets[j].second;
+                    const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                       b.y + b.height <= a.y;
+                    EXPECT_TRUE(apart) << widgets[i].first << " overlaps " << widgets[j].first;
+                }
+            }
+        }
+    }
+    game::Constants::ResetToInitialValues();
+}
+
 // Each card's rifle is drawn on its stand, big enough to read and clear of the browse arrows, the
 // name above and the cards below, on the narrowest screen the menu meets (4:3).
 TEST_F(WindowedBackend, EveryShopRifleFillsItsStandBetweenTheArrows) {
