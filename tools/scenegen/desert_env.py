@@ -373,7 +373,7 @@ def desert_materials():
 def desert_look():
     """A hot, hazy day: a pale sky, a high warm sun, warm ambient light and a thin sand haze."""
     return [obj("Look", [comp("SceneRenderSettings", skybox="materials/desert_sky.json",
-                              ambientLight=[0.56, 0.52, 0.46, 1], fog=True, fogColor=[0.9, 0.83, 0.7, 1],
+                              ambientLight=[0.46, 0.43, 0.38, 1], fog=True, fogColor=[0.9, 0.83, 0.7, 1],
                               fogDensity=0.0045)]),
-            obj("Sun", [comp("Light", type="Directional", intensity=1.3, color=[1, 0.93, 0.8, 1])],
+            obj("Sun", [comp("Light", type="Directional", intensity=1.05, color=[1, 0.93, 0.8, 1])],
                 position=(-150, 600, 60), rotation=(58, -35, 0))]
