@@ -43,7 +43,7 @@ def body(b, cloth, vest, webbing, skin, boots, helmet=None, hair=None, gloves=No
     H = HEAD_AT
     # pelvis and belt
     b.box((0, 0.93, 0), (0.34, 0.2, 0.22), cloth, bone=BONE["Hips"])
-    b.box((0, 1.02, 0), (0.36, 0.05, 0.24), webbing, bone=BONE["Hips"], ao=0)
+    b.box((0, 1.02, 0), (0.38, 0.05, 0.26), webbing, bone=BONE["Hips"], ao=0)
     # torso: waist to shoulders, a trunk wider at the top
     b.box((0, 1.18, 0), (0.32, 0.22, 0.21), cloth, bone=BONE["Spine"], taper=(1.15, 1.05))
     b.box((0, 1.39, 0), (0.4, 0.22, 0.23), cloth, bone=BONE["Chest"], taper=(0.95, 0.95))
@@ -61,13 +61,13 @@ def body(b, cloth, vest, webbing, skin, boots, helmet=None, hair=None, gloves=No
     b.sphere((0, 1.68, 0.005), (0.1, 0.118, 0.11), skin, BONE["Head"], rings=7, seg=10)
     b.box((0, 1.66, 0.108), (0.025, 0.04, 0.03), shade(skin, 0.92), bone=BONE["Head"], ao=0)  # nose
     for x in (-0.038, 0.038):  # eyes
-        b.box((x, 1.695, 0.098), (0.022, 0.012, 0.012), hex_color("#1C1A18"), bone=BONE["Head"], ao=0)
+        b.box((x, 1.695, 0.106), (0.022, 0.012, 0.016), hex_color("#1C1A18"), bone=BONE["Head"], ao=0)
     if helmet:
-        b.sphere((0, 1.71, 0), (0.128, 0.12, 0.138), helmet, BONE["Head"], rings=4, seg=12, cut=0.0)
+        b.sphere((0, 1.716, 0), (0.128, 0.114, 0.138), helmet, BONE["Head"], rings=4, seg=12, cut=0.0)
         b.cylinder((0, 1.705, 0), (0, 1.725, 0), 0.152, 0.146, shade(helmet, 0.85), BONE["Head"], seg=12)
         b.box((0, 1.64, 0.0), (0.2, 0.012, 0.012), webbing, bone=BONE["Head"], ao=0)  # chin strap
     elif hair:
-        b.sphere((0, 1.71, -0.01), (0.105, 0.09, 0.115), hair, BONE["Head"], rings=4, seg=10, cut=0.1)
+        b.sphere((0, 1.71, -0.01), (0.117, 0.102, 0.127), hair, BONE["Head"], rings=4, seg=10, cut=0.1)
     # arms
     for side, s in (("Left", -1), ("Right", 1)):
         up, lo, hand = H[side + "UpperArm"], H[side + "LowerArm"], H[side + "Hand"]
@@ -80,7 +80,7 @@ def body(b, cloth, vest, webbing, skin, boots, helmet=None, hair=None, gloves=No
         hip, knee, ankle = H[side + "UpperLeg"], H[side + "LowerLeg"], H[side + "Foot"]
         limb(b, side + "UpperLeg", hip, knee, 0.078, 0.062, cloth)
         limb(b, side + "LowerLeg", knee, (ankle[0], ankle[1] + 0.06, ankle[2]), 0.058, 0.047, cloth)
-        b.box((s * 0.1, 0.1, 0.0), (0.11, 0.1, 0.13), boots, bone=BONE[side + "LowerLeg"])
+        b.box((s * 0.1, 0.1, 0.0), (0.09, 0.1, 0.12), boots, bone=BONE[side + "LowerLeg"])
         b.box((s * 0.1, 0.045, 0.04), (0.11, 0.09, 0.27), boots, bone=BONE[side + "Foot"])
         if vest:  # knee pads
             b.box((knee[0], knee[1], 0.055), (0.09, 0.1, 0.03), webbing, bone=BONE[side + "LowerLeg"])
@@ -94,8 +94,8 @@ def carried_rifle(b, bone="Weapon"):
 
     def at(x, y, z):
         return (o[0] + x, o[1] + y, o[2] + z)
-    b.box(at(0, 0, 0.02), (0.055, 0.08, 0.34), metal, bone=k)             # receiver
-    b.box(at(0, -0.015, -0.28), (0.045, 0.1, 0.26), wood, bone=k, taper=(1, 0.8))  # stock
+    b.box(at(0, 0, 0.025), (0.064, 0.08, 0.33), metal, bone=k)  # clear of the pouches' sides             # receiver
+    b.box(at(0, -0.01, -0.28), (0.045, 0.1, 0.26), wood, bone=k, taper=(1, 0.8))  # stock
     b.box(at(0, 0.0, 0.3), (0.06, 0.065, 0.22), wood, bone=k)             # handguard
     b.cylinder(at(0, 0.01, 0.4), at(0, 0.01, 0.72), 0.012, 0.011, dark, k, seg=6)  # barrel
     b.box(at(0, -0.1, 0.06), (0.035, 0.14, 0.07), dark, bone=k, rot=quat_euler(-15, 0, 0))  # magazine
@@ -224,7 +224,7 @@ def clip_prisoner(name, t, length):
 
 
 def write_character(builder, clips, clip_fn, name="Body"):
-    w = Writer()
+    w = Writer(gap=0.005)  # a figure at 150 m: a depth step is near 5 mm
     mat = w.material(name, (1, 1, 1, 1), roughness=0.85)
     root = w.node(name + "Root")
     nodes = []

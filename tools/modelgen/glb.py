@@ -7,6 +7,8 @@ import json
 import math
 import struct
 
+from . import zfight
+
 FLOAT, UBYTE, USHORT, UINT = 5126, 5121, 5123, 5125
 ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
 
@@ -21,7 +23,11 @@ def rnd(v, digits=5):
 
 
 class Writer:
-    def __init__(self):
+    def __init__(self, gap=0.01):
+        """gap: how far apart (metres) two faces facing the same way must be where they overlap,
+        for the depth buffer at the range the model is seen from (a centimetre at 200 m)."""
+        self.gap = gap
+        self.builders = []
         self.gltf = {"asset": {"version": "2.0", "generator": "longshot modelgen"},
                      "scene": 0, "scenes": [{"nodes": []}], "nodes": [], "meshes": [], "materials": [],
                      "accessors": [], "bufferViews": [], "buffers": [{"byteLength": 0}]}
@@ -73,6 +79,7 @@ class Writer:
     def mesh(self, name, parts):
         """parts: [(MeshBuilder, material index)], one primitive each; the builder holds engine-axes data."""
         prims = []
+        self.builders += [b for b, _ in parts]  # every node sits at the model's origin
         for b, mat in parts:
             if not b.idx:
                 continue
@@ -143,6 +150,8 @@ class Writer:
         self.gltf.setdefault("animations", []).append({"name": name, "samplers": samplers, "channels": channels})
 
     def bytes(self):
+        name = self.gltf["nodes"][0]["name"] if self.gltf["nodes"] else "model"
+        zfight.check(name, self.builders, self.gap)
         while len(self.bin) % 4:
             self.bin.append(0)
         self.gltf["buffers"][0]["byteLength"] = len(self.bin)

@@ -30,26 +30,40 @@ def single(name, b, roughness=0.85, double_sided=False):
 
 
 def window(b, x, y, z, facing, width=1.2, height=1.0):
-    """A window on a wall: the pane in a frame, a sill below; facing is the wall's outward axis
-    ("x" or "z") and its sign."""
+    """A window on a wall: the pane set 5 cm back inside four frame bars, a sill below; facing is
+    the wall's outward axis ("x" or "z") and its sign. Houses are seen from 200 m, where a depth
+    step is near a centimetre: no face lies closer than 5 cm over another facing the same way."""
     axis, sign = facing
     frame = DARK_WOOD
-    if axis == "z":
-        b.box((x, y + height / 2, z + sign * 0.04), (width + 0.14, height + 0.14, 0.05), frame, ao=0)
-        b.box((x, y + height / 2, z + sign * 0.07), (width, height, 0.02), GLASS, ao=0)
-        b.box((x, y - 0.05, z + sign * 0.1), (width + 0.24, 0.08, 0.16), frame, ao=0)
-    else:
-        b.box((x + sign * 0.04, y + height / 2, z), (0.05, height + 0.14, width + 0.14), frame, ao=0)
-        b.box((x + sign * 0.07, y + height / 2, z), (0.02, height, width), GLASS, ao=0)
-        b.box((x + sign * 0.1, y - 0.05, z), (0.16, 0.08, width + 0.24), frame, ao=0)
+    t = 0.07  # the bars' width
+    # (along the wall, up, out of the wall) centre and size
+    pieces = [((0, height + t / 2, 0.05), (width, t, 0.1), frame),
+              ((0, -t / 2, 0.05), (width, t, 0.1), frame),
+              ((-(width + t) / 2, height / 2, 0.05), (t, height + 2 * t, 0.1), frame),
+              (((width + t) / 2, height / 2, 0.05), (t, height + 2 * t, 0.1), frame),
+              ((0, -0.09, 0.1), (width + 0.24, 0.08, 0.16), frame)]
+    for (u, v, w), (su, sv, sw), color in pieces:
+        if axis == "z":
+            b.box((x + u, y + v, z + sign * w), (su, sv, sw), color, ao=0)
+        else:
+            b.box((x + sign * w, y + v, z + u), (sw, sv, su), color, ao=0)
+    # The pane: one face (its back is against the wall), wound to face out of it.
+    corners = []
+    for u, v in ((-width / 2, 0), (width / 2, 0), (width / 2, height), (-width / 2, height)):
+        corners.append((x + u, y + v, z + sign * 0.05) if axis == "z" else (x + sign * 0.05, y + v, z - u))
+    if sign < 0:
+        corners.reverse()
+    b.quad(*corners, GLASS)
 
 
 def door(b, x, z, sign, color=DARK_WOOD):
-    b.box((x, 1.05, z + sign * 0.05), (0.9, 2.1, 0.06), color, ao=0.1)
-    b.box((x, 2.15, z + sign * 0.06), (1.04, 0.1, 0.08), shade(color, 0.8), ao=0)
+    """The leaf stands 4 cm proud of the footing (0.1 m out of the wall) and 2 cm back in its
+    frame, clear of both at a distance's depth steps."""
+    b.box((x, 1.05, z + sign * 0.11), (0.9, 2.1, 0.06), color, ao=0.1)
+    b.box((x, 2.15, z + sign * 0.08), (1.04, 0.1, 0.16), shade(color, 0.8), ao=0)
     for dx in (-0.5, 0.5):
-        b.box((x + dx, 1.05, z + sign * 0.06), (0.07, 2.1, 0.08), shade(color, 0.8), ao=0)
-    b.box((x + 0.32, 1.0, z + sign * 0.1), (0.05, 0.05, 0.05), hex_color("#B8A070"), ao=0)
+        b.box((x + dx, 1.05, z + sign * 0.08), (0.07, 2.1, 0.16), shade(color, 0.8), ao=0)
+    b.box((x + 0.32, 1.0, z + sign * 0.16), (0.05, 0.05, 0.05), hex_color("#B8A070"), ao=0)
 
 
 def house(width=8.0, depth=6.0, storeys=1, wall=PLASTER, roof=ROOF, seed=0):
@@ -80,7 +94,8 @@ def house(width=8.0, depth=6.0, storeys=1, wall=PLASTER, roof=ROOF, seed=0):
     slope = math.degrees(math.atan2(rise, depth / 2))
     length = math.hypot(half, rise * half / (depth / 2))
     for sign in (-1, 1):
-        b.box((0, h + rise / 2 - 0.05, sign * half / 2), (width + 2 * eave, 0.14, length),
+        # One slope 4 cm shorter: where they cross at the ridge their ends are not one face.
+        b.box((0, h + rise / 2 - 0.05, sign * half / 2), (width + 2 * eave - 0.02 * (1 + sign), 0.14, length),
               roof, rot=quat_euler(sign * slope, 0, 0), ao=0.1)
     for sign in (-1, 1):
         b.prism([(-depth / 2, 0), (depth / 2, 0), (0, rise)], 0.1, wall, at=(sign * width / 2, h, 0),
@@ -104,10 +119,10 @@ def watchtower():
     b.box((0, top, 0), (3.4, 0.18, 3.4), WOOD)
     for sign in (-1, 1):
         b.box((0, top + 0.55, sign * 1.65), (3.4, 0.9, 0.06), DARK_WOOD, ao=0.2)
-        b.box((sign * 1.65, top + 0.55, 0), (0.06, 0.9, 3.4), DARK_WOOD, ao=0.2)
+        b.box((sign * 1.65, top + 0.55, 0), (0.06, 0.9, 3.24), DARK_WOOD, ao=0.2)   # between the others
     b.box((0, top + 2.75, 0), (4.0, 0.12, 4.0), RUST, taper=(0.3, 0.3))
     for k in range(int(top / 0.4)):
-        b.box((0, 0.3 + k * 0.4, -1.9), (0.6, 0.05, 0.06), DARK_WOOD, ao=0)
+        b.box((0, 0.3 + k * 0.4, -1.9), (0.6, 0.05, 0.04), DARK_WOOD, ao=0)   # rungs inside the rails' faces
     for x in (-0.3, 0.3):
         b.box((x, top / 2, -1.9), (0.06, top, 0.06), DARK_WOOD, ao=0)
     return single("Watchtower", b)
@@ -133,9 +148,10 @@ def crate():
     for sign in (-1, 1):
         for y in (0.06, 0.94):
             b.box((0, y, sign * 0.51), (1.02, 0.1, 0.03), DARK_WOOD, ao=0)
-            b.box((sign * 0.51, y, 0), (0.03, 0.1, 1.02), DARK_WOOD, ao=0)
-        b.box((0, 0.5, sign * 0.515), (0.1, 1.0, 0.02), DARK_WOOD, rot=quat_euler(0, 0, 45), ao=0)
-        b.box((sign * 0.515, 0.5, 0), (0.02, 1.0, 0.1), DARK_WOOD, rot=quat_euler(45, 0, 0), ao=0)
+            b.box((sign * 0.51, y, 0), (0.03, 0.07, 1.03), DARK_WOOD, ao=0)   # slimmer: no shared top at the corners
+        # The braces a centimetre behind the boards' faces, so they do not fight where they cross.
+        b.box((0, 0.5, sign * 0.5), (0.1, 1.0, 0.03), DARK_WOOD, rot=quat_euler(0, 0, 45), ao=0)
+        b.box((sign * 0.5, 0.5, 0), (0.03, 1.0, 0.1), DARK_WOOD, rot=quat_euler(45, 0, 0), ao=0)
     return single("Crate", b)
 
 
@@ -143,7 +159,7 @@ def barrel(color=hex_color("#3F5A3A")):
     b = MeshBuilder()
     b.cylinder((0, 0, 0), (0, 0.9, 0), 0.3, 0.3, color, seg=12)
     for y in (0.15, 0.45, 0.75):
-        b.cylinder((0, y - 0.02, 0), (0, y + 0.02, 0), 0.31, 0.31, shade(color, 0.75), seg=12, caps=False)
+        b.cylinder((0, y - 0.02, 0), (0, y + 0.02, 0), 0.32, 0.32, shade(color, 0.75), seg=12, caps=False)
     b.cylinder((0.12, 0.9, 0.1), (0.12, 0.93, 0.1), 0.04, 0.04, METAL, seg=6)
     return single("Barrel", b)
 
@@ -153,7 +169,7 @@ def fence(length=3.0):
     for x in (-length / 2, 0, length / 2):
         b.box((x, 0.6, 0), (0.12, 1.2, 0.12), DARK_WOOD, taper=(0.9, 0.9))
     for y in (0.45, 0.95):
-        b.box((0, y, 0.07), (length + 0.1, 0.12, 0.04), WOOD)
+        b.box((0, y, 0.07), (length, 0.12, 0.04), WOOD)   # ends inside the end posts
     return single("Fence", b)
 
 
@@ -206,9 +222,9 @@ def bush(seed=1):
     for k in range(5):
         a = 2 * math.pi * k / 5
         r = 0.35 + 0.2 * rng.random()
-        b.sphere((math.cos(a) * 0.35, r * 0.8, math.sin(a) * 0.35), (r, r * 0.85, r), shade(g, 0.85 + 0.2 * rng.random()),
+        b.sphere((math.cos(a) * 0.36, r * 0.8, math.sin(a) * 0.36), (r, r * 0.85, r), shade(g, 0.85 + 0.2 * rng.random()),
                  rings=3, seg=6, ao=0.4)
-    b.sphere((0, 0.7, 0), (0.5, 0.45, 0.5), g, rings=3, seg=6, ao=0.4)
+    b.sphere((0, 0.72, 0), (0.5, 0.45, 0.5), g, rings=3, seg=6, ao=0.4)
     return single("Bush", b)
 
 
@@ -245,8 +261,8 @@ def truck(cargo=False):
     box body (the cargo truck)."""
     b = MeshBuilder()
     body = OLIVE if not cargo else hex_color("#3D5A80")
-    b.box((0, 0.85, 0), (2.3, 0.3, 7.6), hex_color("#2B2B2B"))                        # chassis
-    b.box((0, 1.6, 2.9), (2.4, 1.6, 1.9), body, ao=0.2)                             # cab
+    b.box((0, 0.85, 0), (2.3, 0.3, 7.56), hex_color("#2B2B2B"))                       # chassis
+    b.box((0, 1.6, 2.9), (2.36, 1.6, 1.9), body, ao=0.2)                            # cab, inside the tyres
     b.box((0, 2.0, 3.86), (2.1, 0.7, 0.04), GLASS, ao=0)                            # windscreen
     for sign in (-1, 1):
         b.box((sign * 1.21, 2.0, 2.95), (0.04, 0.6, 1.1), GLASS, ao=0)
@@ -256,7 +272,7 @@ def truck(cargo=False):
         b.box((x, 1.2, 4.0), (0.3, 0.2, 0.05), hex_color("#F4E9C8"), ao=0)          # lamps
     if cargo:
         b.box((0, 2.05, -1.0), (2.5, 2.4, 5.6), hex_color("#D8D8D0"), ao=0.25)
-        b.box((0, 2.05, -3.81), (2.3, 2.2, 0.04), hex_color("#BDBDB5"), ao=0)
+        b.box((0, 2.05, -3.83), (2.3, 2.2, 0.04), hex_color("#BDBDB5"), ao=0)
     else:
         b.box((0, 1.3, -1.0), (2.5, 0.6, 5.6), body)
         b.box((0, 2.35, -1.0), (2.45, 1.5, 5.5), hex_color("#6B6B4A"), taper=(0.9, 1), ao=0.3)
@@ -312,7 +328,8 @@ def helicopter(wreck=False):
         bend = 0 if not wreck else (-25 if k % 2 else 15)
         r = quat_euler(bend, yaw, 0)
         d = (math.sin(math.radians(yaw)) * 3.75, 0, math.cos(math.radians(yaw)) * 3.75)
-        b.box((d[0], 3.08 - (0.8 if wreck and k % 2 else 0), 1.0 + d[2]), (0.32, 0.05, 7.5), hex_color("#222222"), rot=r)
+        # Stacked a little on the hub, so the blades' faces do not fight where they cross.
+        b.box((d[0], 3.08 + 0.012 * k - (0.8 if wreck and k % 2 else 0), 1.0 + d[2]), (0.32, 0.05, 7.5), hex_color("#222222"), rot=r)
     for sign in (-1, 1):
         b.box((sign * 0.9, 0.25, 1.0), (0.08, 0.08, 3.4), METAL)
         for z in (0.1, 1.9):
@@ -329,11 +346,11 @@ def gate():
     b = MeshBuilder()
     for x in (-2.15, 2.15):
         b.box((x, 1.2, 0), (0.3, 2.4, 0.3), STONE)
-    b.box((0, 0.3, 0), (4.0, 0.1, 0.08), METAL)
-    b.box((0, 2.0, 0), (4.0, 0.1, 0.08), METAL)
+    b.box((0, 0.3, 0), (4.1, 0.1, 0.08), METAL)     # ends inside the posts
+    b.box((0, 2.0, 0), (4.1, 0.1, 0.08), METAL)
     for k in range(9):
         b.box((-1.95 + k * 0.49, 1.15, 0), (0.05, 1.7, 0.05), METAL)
-    b.box((0, 1.15, 0), (0.08, 2.2, 0.06), METAL, rot=quat_euler(0, 0, 40))
+    b.box((0, 1.15, 0), (0.08, 2.2, 0.03), METAL, rot=quat_euler(0, 0, 40))   # inside the bars' faces
     b.box((0, 2.3, 0.05), (1.2, 0.35, 0.02), YELLOW, ao=0)
     return single("Gate", b)
 
@@ -344,7 +361,7 @@ def door_prefab():
     for y in (0.5, 1.6):
         b.box((0, y, 0.04), (0.7, 0.6, 0.02), shade(hex_color("#6F7377"), 0.85), ao=0)
     b.box((0.33, 1.0, 0.06), (0.1, 0.04, 0.06), hex_color("#C0C0C0"), ao=0)
-    b.box((0.3, 1.25, 0.04), (0.12, 0.18, 0.02), hex_color("#1B2A33"), ao=0)   # keypad
+    b.box((0.3, 1.25, 0.055), (0.12, 0.18, 0.02), hex_color("#1B2A33"), ao=0)   # keypad, proud of the panel
     return single("Door", b)
 
 
