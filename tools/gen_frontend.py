@@ -99,6 +99,19 @@ def across(pos, height, inset=0):
                 anchorMax=[1, 0.5])
 
 
+def scaler(match):
+    """A Canvas inside the canvas: the element and everything under it are measured in its units.
+    Designed at 1280 x 720 like the root, so a 16:9 screen sees no difference; a `match` below 1
+    lets a row that the root's height-following scale makes too wide for 4:3 shrink there (and
+    grow a little on a 19.5:9 screen, where the room is)."""
+    return comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=match)
+
+
+# The widest rows' scalers: each shrinks its row into a 4:3 screen with 20 units to spare at the sides.
+ROW_MATCH = 0.6  # the main panel's buttons, 1020 wide: 89% at 4:3, 108% at 19.5:9
+CARD_MATCH = 0.15  # the mode cards, 1170 wide: 78% at 4:3, 118% at 19.5:9
+
+
 def ui(name, pos=(0, 0), size=(100, 100), *components, anchor=(0.5, 0.5), pivot=None, children=None, active=None,
        stretch=False):
     return obj(name, [rect(pos, size, anchor, pivot, stretch)] + list(components), children, active=active)
@@ -197,13 +210,10 @@ def back_button(operation):
               anchor=(0, 1), children=[icon("back", (0, 0), 56)])
 
 
-def title(value, translate=False, beside_back=False):
-    """The panel's heading, centred at the top; or, for a long one, read from beside the back button,
-    so that on a 4:3 screen it ends before the coin box."""
-    if beside_back:
-        t = ui("Title", (150, -60), (500, 90), text(value, 44, "MiddleLeft", TEXT, True), anchor=(0, 1), pivot=(0, 0.5))
-    else:
-        t = ui("Title", (0, -60), (820, 90), text(value, 48, "MiddleCenter", TEXT, True), anchor=(0.5, 1))
+def title(value, translate=False):
+    """The panel's heading, read from beside the back button, so that on a 4:3 screen it ends
+    before the coin box (centred, a translated one would run under either)."""
+    t = ui("Title", (150, -60), (500, 90), text(value, 44, "MiddleLeft", TEXT, True), anchor=(0, 1), pivot=(0, 0.5))
     if translate:
         t["components"].append(localized(value))
     return t
@@ -224,7 +234,7 @@ def main_panel():
     row = [("Settings", "SETTINGS", "OptionPress", "gear"), ("FreeCoins", "FREE COINS", "ShowRewardedvideo", "video"),
            ("RateUs", "RATE US", "RateUs", "star"), ("MoreGames", "MORE GAMES", "MoreApps", "grid")]
     buttons = [plate_button(name, (-390 + 260 * k, -236), (240, 88), caption, menu_op(op), icon_name=ic,
-                            caption_size=24, translate=caption == "SETTINGS")
+                            caption_size=24, translate=caption == "SETTINGS", extra=[scaler(ROW_MATCH)])
                for k, (name, caption, op, ic) in enumerate(row)]
     countdown = ui("DailyGift", (200, -60), (340, 84), image("ui/pill.png", PANEL), anchor=(0, 1), children=[
         icon("coin", (-128, 0), 48),
@@ -237,7 +247,8 @@ def main_panel():
     ])
     return full("MainPanel", children=[
         backdrop(),
-        ui("Title", (0, 190), (1100, 150), text("LONGSHOT", 118, "MiddleCenter", TEXT, True)),
+        # Clear of the corner pieces, whose lower edges are 102 units below the top.
+        ui("Title", (0, 190), (760, 130), text("LONGSHOT", 118, "MiddleCenter", TEXT, True)),
         ui("Subtitle", (0, 100), (800, 50), text("SNIPER  MISSIONS", 32, "MiddleCenter", ACCENT, True)),
         plate_button("Play", (0, -44), (400, 132), "PLAY", menu_op("PlayButton"), ACCENT, INK, "ui/button_wide.png",
                      icon_name="play", caption_size=60, translate=True),
@@ -274,7 +285,7 @@ def mode_card(k, name, caption, missions, picture, operation, lock):
             ui("Condition", (0, -130), (236, 90), text(lock, 24, "MiddleCenter", ACCENT, True)),
         ]))
     return ui(name, (-450 + 300 * k, -24), (270, 430), image("ui/card.png", CARD),
-              button(binding, interactable=False if lock else None), children=kids)
+              button(binding, interactable=False if lock else None), scaler(CARD_MATCH), children=kids)
 
 
 def mode_panel():
@@ -392,7 +403,7 @@ def weapon_panel(name, rifles, models_path, back_op, play_op):
     return full(name, shop, active=False, children=[
         # The rifle turns on its stand in the 3D view behind: only the edges are darkened.
         full("Shade", image("ui/vignette.png", (1, 1, 1, 1), False)),
-        back_button(back_op), title("CHOOSE YOUR RIFLE", beside_back=True), coins_box(),
+        back_button(back_op), title("CHOOSE YOUR RIFLE"), coins_box(),
         ui("Name", (0, 196), (760, 70), text("", 46, "MiddleCenter", TEXT, True)),
         ui("Left", (104, 20), (112, 112), image("ui/button_square.png", PANEL),
            button(bind(path, "RifleSelectionMode", "LeftPress")), anchor=(0, 0.5), children=[icon("chevron_left", (0, 0), 64)]),
@@ -442,9 +453,13 @@ def level_panel(name, mode_title, count, desert, scroll_field):
         "specialObjectiveTextLevel11": path + "/Info/Level11Note",
         scroll_field: path + "/List",
     }
-    # The row spans the screen but for 40 units at each side (1200 at 16:9), so a 4:3 screen shows
-    # fewer tiles rather than cutting them off at its edges.
-    scroll = obj("List", [across((0, 112), 250, inset=40),
+    # The row spans 1200 of its own units, which follow the screen's width (so a 4:3 screen shows
+    # the same tiles smaller, a 19.5:9 one larger): the scroll position is worked out at the
+    # reference size, so a view that changed its width in units could not reach the last tiles.
+    # Its centre is placed by anchor, 100 units above the middle whatever its scale.
+    centre = round(0.5 + 100 / 720.0, 4)
+    scroll = obj("List", [comp("RectTransform", anchorMin=[0.5, centre], anchorMax=[0.5, centre], sizeDelta=[1200, 250]),
+                          scaler(0),
                           comp("ScrollRect", horizontal=True, vertical=False, content=view + "/Content", viewport=view,
                                horizontalScrollbar=path + "/List/Scrollbar")], children=[
         obj("Viewport", [across((0, 8), 234), image(None, (0, 0, 0, 0.001)), comp("RectMask2D")], children=[
@@ -456,36 +471,57 @@ def level_panel(name, mode_title, count, desert, scroll_field):
                                     image("ui/bar.png", (0.62, 0.67, 0.74, 1), False)])]),
     ])
     note = "Tip: raise the scope, then drag the slider to zoom in." if name == "MountainLevels" else ""
-    info = ui("Info", (-170, -218), (840, 214), image("ui/panel.png", PANEL), children=[
-        ui("MissionLabel", (-300, 52), (200, 30), text("MISSION", 22, "MiddleLeft", MUTED, True)),
-        ui("LevelNumber", (-320, 12), (220, 60), text("   # 1", 44, "MiddleLeft", TEXT, True)),
-        ui("ObjectiveRow", (-30, 30), (220, 100), children=[
-            ui("Caption", (0, 26), (220, 30), text("ENEMIES", 22, "MiddleLeft", MUTED, True)),
-            ui("Value", (0, -14), (220, 56), text("", 44, "MiddleLeft", TEXT, True)),
+
+    def column(name, left, width, y, height, children=None, **extra):
+        """A column of the info box whose left edge sits at `left` = (fraction of the box's width,
+        units): the columns draw together on a narrow screen and apart on a wide one."""
+        c = comp("RectTransform", anchoredPosition=r3((left[1], y)), sizeDelta=r3((width, height)),
+                 anchorMin=[left[0], 0.5], anchorMax=[left[0], 0.5], pivot=[0, 0.5])
+        return obj(name, [c], children, **extra)
+
+    # As wide as the screen less 40 units at the left and the PLAY button with its margins at the
+    # right: 900 at 16:9, 580 at 4:3. Enemies and reward start at 190 and 360 at 4:3, 300 and 580
+    # at 16:9; the lines below are centred.
+    enemies_at, reward_at = (0.344, -9.5), (0.6875, -38.75)
+    info = obj("Info", [comp("RectTransform", anchoredPosition=[-150, -218], sizeDelta=[-380, 214], anchorMin=[0, 0.5],
+                             anchorMax=[1, 0.5]), image("ui/panel.png", PANEL)], children=[
+        obj("MissionLabel", [comp("RectTransform", anchoredPosition=[20, 56], sizeDelta=[200, 30], anchorMin=[0, 0.5],
+                                  anchorMax=[0, 0.5], pivot=[0, 0.5]), text("MISSION", 22, "MiddleLeft", MUTED, True)]),
+        # Its text begins with three spaces: the box starts that much to the left of the label's.
+        obj("LevelNumber", [comp("RectTransform", anchoredPosition=[-10, 10], sizeDelta=[180, 60], anchorMin=[0, 0.5],
+                                 anchorMax=[0, 0.5], pivot=[0, 0.5]), text("   # 1", 44, "MiddleLeft", TEXT, True)]),
+        column("ObjectiveRow", enemies_at, 160, 30, 100, [
+            ui("Caption", (0, 26), (160, 30), text("ENEMIES", 22, "MiddleLeft", MUTED, True)),
+            ui("Value", (0, -14), (160, 56), text("", 44, "MiddleLeft", TEXT, True)),
         ]),
-        ui("RewardRow", (230, 30), (260, 100), children=[
-            ui("Caption", (0, 26), (260, 30), text("REWARD", 22, "MiddleLeft", MUTED, True)),
-            icon("coin", (-110, -14), 40),
-            ui("Value", (30, -14), (200, 56), text("", 40, "MiddleLeft", ACCENT, True)),
+        column("RewardRow", reward_at, 200, 30, 100, [
+            ui("Caption", (0, 26), (200, 30), text("REWARD", 22, "MiddleLeft", MUTED, True)),
+            icon("coin", (-80, -14), 40),
+            ui("Value", (30, -14), (140, 56), text("", 40, "MiddleLeft", ACCENT, True)),
         ]),
-        ui("Locked", (100, 30), (560, 110), active=False, children=[
-            icon("lock", (-230, 0), 70, TEXT2),
-            ui("Caption", (40, 20), (460, 44), text("LOCKED", 36, "MiddleLeft", TEXT, True)),
-            ui("Detail", (40, -22), (460, 40), text("Win the mission before it to open this one.", 22, "MiddleLeft",
-                                                    TEXT2)),
+        # Over the enemies and reward, which a locked mission hides with the objective line: the
+        # reason takes that line's place.
+        full("Locked", active=False, children=[
+            column("Heading", enemies_at, 320, 30, 80, [
+                icon("lock", (35 - 160, 0), 70, TEXT2),
+                ui("Caption", (195 - 160, 0), (220, 44), text("LOCKED", 36, "MiddleLeft", TEXT, True)),
+            ]),
+            obj("Detail", [across((0, -52), 40, inset=20), text("Win the mission before it to open this one.", 22,
+                                                                "MiddleCenter", TEXT2)]),
         ]),
-        ui("Objective", (0, -52), (780, 36), text("Eliminate every enemy to complete the mission.", 24,
-                                                  "MiddleCenter", TEXT2)),
-        ui("Level1Note", (0, -86), (780, 30), text(note, 22, "MiddleCenter", ACCENT)),
-        ui("Level11Note", (0, -86), (780, 30), text("", 22, "MiddleCenter", ACCENT)),
+        obj("Objective", [across((0, -52), 36, inset=20), text("Eliminate every enemy to complete the mission.", 24,
+                                                               "MiddleCenter", TEXT2)]),
+        obj("Level1Note", [across((0, -86), 30, inset=20), text(note, 22, "MiddleCenter", ACCENT)]),
+        obj("Level11Note", [across((0, -86), 30, inset=20), text("", 22, "MiddleCenter", ACCENT)]),
     ])
     back_op = {"MountainLevels": "LevelSelectionBack", "DesertLevels": "DesertLevelSelectionBack",
                "ZombieLevels": "ZombieLevelSelectionBack"}[name]
-    play = plate_button("Play", (440, -218), (300, 150), "PLAY", menu_op("LevelSelectionPlay"), ACCENT, INK,
-                        "ui/button_wide.png", caption_size=56, icon_name="play",
+    # In the bottom right corner, 40 units in: beside the info box on every screen.
+    play = plate_button("Play", (-180, -218), (280, 150), "PLAY", menu_op("LevelSelectionPlay"), ACCENT, INK,
+                        "ui/button_wide.png", caption_size=56, icon_name="play", anchor=(1, 0.5),
                         extra=[comp("ScalePulse", enabled=False, pulseScale=1.05, duration=0.5)])
     return full(name, comp("LevelSelectionController", **controller), active=False, children=[
-        backdrop(), back_button(back_op), title(mode_title + " MISSIONS", beside_back=True), coins_box(), scroll, info,
+        backdrop(), back_button(back_op), title(mode_title + " MISSIONS"), coins_box(), scroll, info,
         play,
     ])
 
