@@ -456,8 +456,8 @@ def level_panel(name, mode_title, count, desert, scroll_field):
     # The row spans 1200 of its own units, which follow the screen's width (so a 4:3 screen shows
     # the same tiles smaller, a 19.5:9 one larger): the scroll position is worked out at the
     # reference size, so a view that changed its width in units could not reach the last tiles.
-    # Its centre is placed by anchor, 100 units above the middle whatever its scale.
-    centre = round(0.5 + 100 / 720.0, 4)
+    # Its centre is placed by anchor, 96 units above the middle whatever its scale.
+    centre = round(0.5 + 96 / 720.0, 4)
     scroll = obj("List", [comp("RectTransform", anchorMin=[0.5, centre], anchorMax=[0.5, centre], sizeDelta=[1200, 250]),
                           scaler(0),
                           comp("ScrollRect", horizontal=True, vertical=False, content=view + "/Content", viewport=view,
@@ -485,10 +485,10 @@ def level_panel(name, mode_title, count, desert, scroll_field):
     enemies_at, reward_at = (0.344, -9.5), (0.6875, -38.75)
     info = obj("Info", [comp("RectTransform", anchoredPosition=[-150, -218], sizeDelta=[-380, 214], anchorMin=[0, 0.5],
                              anchorMax=[1, 0.5]), image("ui/panel.png", PANEL)], children=[
-        obj("MissionLabel", [comp("RectTransform", anchoredPosition=[20, 56], sizeDelta=[200, 30], anchorMin=[0, 0.5],
+        obj("MissionLabel", [comp("RectTransform", anchoredPosition=[20, 56], sizeDelta=[150, 30], anchorMin=[0, 0.5],
                                   anchorMax=[0, 0.5], pivot=[0, 0.5]), text("MISSION", 22, "MiddleLeft", MUTED, True)]),
-        # Its text begins with three spaces: the box starts that much to the left of the label's.
-        obj("LevelNumber", [comp("RectTransform", anchoredPosition=[-10, 10], sizeDelta=[180, 60], anchorMin=[0, 0.5],
+        # Its text begins with three spaces, so the number stands a little right of its label.
+        obj("LevelNumber", [comp("RectTransform", anchoredPosition=[2, 10], sizeDelta=[180, 60], anchorMin=[0, 0.5],
                                  anchorMax=[0, 0.5], pivot=[0, 0.5]), text("   # 1", 44, "MiddleLeft", TEXT, True)]),
         column("ObjectiveRow", enemies_at, 160, 30, 100, [
             ui("Caption", (0, 26), (160, 30), text("ENEMIES", 22, "MiddleLeft", MUTED, True)),
@@ -506,7 +506,7 @@ def level_panel(name, mode_title, count, desert, scroll_field):
                 icon("lock", (35 - 160, 0), 70, TEXT2),
                 ui("Caption", (195 - 160, 0), (220, 44), text("LOCKED", 36, "MiddleLeft", TEXT, True)),
             ]),
-            obj("Detail", [across((0, -52), 40, inset=20), text("Win the mission before it to open this one.", 22,
+            obj("Detail", [across((0, -52), 36, inset=20), text("Win the mission before it to open this one.", 22,
                                                                 "MiddleCenter", TEXT2)]),
         ]),
         obj("Objective", [across((0, -52), 36, inset=20), text("Eliminate every enemy to complete the mission.", 24,

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "TestDataDir.h"
@@ -34,6 +36,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/ScopeOverlay.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Selectable.h"
 #include "platform/engine/ui/Text.h"
 #include "core/Constants.h"
@@ -880,11 +883,31 @@ TEST_F(WindowedBackend, NoTwoHudButtonsOverlapOnPhonesOfEveryShape) {
     game::Constants::ResetToInitialValues();
 }
 
-// ---- the menu's rifle shop ----------------------------------------------------------------------
+// ---- the menu's panels ---------------------------------------------------------------------------
 
-// Both shop panels' widgets (buttons, the card, the names and the coin box) stand apart and wholly
-// on the screen at 16:9, 19.5:9 and 4:3.
-TEST_F(WindowedBackend, NoTwoShopWidgetsOverlapOnPhonesOfEveryShape) {
+namespace {
+
+struct PhoneShape {
+    const char* name;
+    float w, h;
+};
+constexpr PhoneShape kPhoneShapes[] = {{"16:9", 1280, 720}, {"19.5:9", 2340, 1080}, {"4:3", 1440, 1080}};
+
+bool Apart(const engine::Rect& a, const engine::Rect& b) {
+    return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+}
+
+bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+} // namespace
+
+// Each menu panel's widgets (buttons, cards, headings, the coin box) stand apart and wholly on the
+// screen at 16:9, 19.5:9 and 4:3; the lines of a level screen's info box, those shown together,
+// stand apart inside it.
+TEST_F(WindowedBackend, NoTwoMenuWidgetsOverlapOnPhonesOfEveryShape) {
     engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
     game::Constants::ResetToInitialValues();
     std::string err;
@@ -892,35 +915,93 @@ TEST_F(WindowedBackend, NoTwoShopWidgetsOverlapOnPhonesOfEveryShape) {
     ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");
     ASSERT_NE(canvas, nullptr);
-    struct Shape {
-        const char* name;
-        float w, h;
+    struct Group {
+        std::string panel;
+        std::string within;  // "" for the screen
+        std::vector<std::string> widgets;
     };
-    for (const char* panel : {"GunSelection", "RifleSelection"}) {
-        for (const Shape& s : {Shape{"16:9", 1280, 720}, Shape{"19.5:9", 2340, 1080}, Shape{"4:3", 1440, 1080}}) {
-            SCOPED_TRACE(std::string(panel) + " at " + s.name);
+    const std::vector<std::string> shop{"Back", "Title", "Coins", "Name", "Left", "Right", "Specs0", "Buy", "Select"};
+    std::vector<Group> groups{
+        {"GunSelection", "", shop},
+        {"RifleSelection", "", shop},
+        {"MainPanel", "", {"DailyGift", "Coins", "Title", "Subtitle", "Play", "Settings", "FreeCoins", "RateUs",
+                           "MoreGames"}},
+        {"ModeSelection", "", {"Back", "Title", "Coins", "Mountain", "Desert", "Zombie", "SpecialOps"}},
+    };
+    for (const char* levels : {"MountainLevels", "DesertLevels", "ZombieLevels"}) {
+        groups.push_back({levels, "", {"Back", "Title", "Coins", "List", "Info", "Play"}});
+        // An open mission's lines, then a locked one's.
+        groups.push_back({levels, "Info", {"MissionLabel", "LevelNumber", "ObjectiveRow", "RewardRow", "Objective",
+                                           "Level1Note"}});
+        groups.push_back({levels, "Info", {"MissionLabel", "LevelNumber", "Locked/Heading", "Locked/Detail",
+                                           "Level1Note"}});
+    }
+    auto rectOf = [&](const std::string& path, engine::Vector2 screen) -> std::optional<engine::Rect> {
+        engine::Transform* t = canvas->transform().Find(path);
+        if (!t) return std::nullopt;
+        return t->GetComponent<engine::RectTransform>()->GetWorldRect(screen);
+    };
+    for (const Group& g : groups) {
+        for (const PhoneShape& s : kPhoneShapes) {
+            const std::string where = g.within.empty() ? g.panel : g.panel + "/" + g.within;
+            SCOPED_TRACE(where + " at " + s.name);
             const engine::Vector2 screen{s.w, s.h};
+            const std::optional<engine::Rect> bounds =
+                g.within.empty() ? engine::Rect{0, 0, s.w, s.h} : rectOf(where, screen);
+            ASSERT_TRUE(bounds) << where;
             std::vector<std::pair<std::string, engine::Rect>> widgets;
-            for (const char* path : {"Back", "Title", "Coins", "Name", "Left", "Right", "Specs0", "Buy", "Select"}) {
-                engine::Transform* t = canvas->transform().Find(std::string(panel) + "/" + path);
-                ASSERT_NE(t, nullptr) << path;
-                widgets.emplace_back(path, t->GetComponent<engine::RectTransform>()->GetWorldRect(screen));
+            for (const std::string& path : g.widgets) {
+                const std::optional<engine::Rect> r = rectOf(where + "/" + path, screen);
+                ASSERT_TRUE(r) << path;
+                widgets.emplace_back(path, *r);
             }
             for (size_t i = 0; i < widgets.size(); ++i) {
-                const engine::Rect& a = widgets[i].second;
-                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= s.w && a.y + a.height <= s.h)
-                    << widgets[i].first << " off the screen";
-                for (size_t j = i + 1; j < widgets.size(); ++j) {
-                    const engine::Rect& b = widgets[j].second;
-                    const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                                       b.y + b.height <= a.y;
-                    EXPECT_TRUE(apart) << widgets[i].first << " overlaps " << widgets[j].first;
-                }
+                EXPECT_TRUE(Inside(widgets[i].second, *bounds)) << widgets[i].first << " sticks out";
+                for (size_t j = i + 1; j < widgets.size(); ++j)
+                    EXPECT_TRUE(Apart(widgets[i].second, widgets[j].second))
+                        << widgets[i].first << " overlaps " << widgets[j].first;
             }
         }
     }
     game::Constants::ResetToInitialValues();
 }
+
+// Scrolled to either end, each level screen's row shows its first and its last mission tile whole
+// inside the row, on every shape of screen: the row's width in its own units must not change with
+// the screen's, or the last tiles stay out of reach on a narrow one.
+TEST_F(WindowedBackend, EveryMissionTileCanBeScrolledIntoViewOnPhonesOfEveryShape) {
+    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+    game::Constants::ResetToInitialValues();
+    std::string err;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
+    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    for (const auto& [panel, count] : {std::pair{"MountainLevels", 20}, {"DesertLevels", 18}, {"ZombieLevels", 5}}) {
+        const std::string list = std::string(panel) + "/List";
+        engine::Transform* row = canvas->transform().Find(list);
+        ASSERT_NE(row, nullptr) << list;
+        auto* scroll = row->GetComponent<engine::ScrollRect>();
+        ASSERT_NE(scroll, nullptr) << list;
+        for (const PhoneShape& s : kPhoneShapes) {
+            SCOPED_TRACE(std::string(panel) + " at " + s.name);
+            const engine::Vector2 screen{s.w, s.h};
+            const engine::Rect view =
+                canvas->transform().Find(list + "/Viewport")->GetComponent<engine::RectTransform>()->GetWorldRect(screen);
+            for (const auto& [position, tile] : {std::pair{1.0f, count}, {0.0f, 1}}) {
+                scroll->SetHorizontalNormalizedPosition(position);
+                const std::string path = list + "/Viewport/Content/Level" + std::to_string(tile);
+                engine::Transform* t = canvas->transform().Find(path);
+                ASSERT_NE(t, nullptr) << path;
+                EXPECT_TRUE(Inside(t->GetComponent<engine::RectTransform>()->GetWorldRect(screen), view))
+                    << "Level" << tile << " not wholly in view at position " << position;
+            }
+        }
+    }
+    game::Constants::ResetToInitialValues();
+}
+
+// ---- the menu's rifle shop ----------------------------------------------------------------------
 
 // Each card's rifle is drawn on its stand, big enough to read and clear of the browse arrows, the
 // name above and the cards below, on the narrowest screen the menu meets (4:3).
