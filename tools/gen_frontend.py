@@ -4,7 +4,7 @@ stand (its sky, the glow behind it and the shadow on it), and the interface pict
 
 Laid out for a phone held in landscape: the canvases are designed at 1280 x 720 and follow the
 screen's height, so a wider screen (19.5:9) gets more room at the sides and corner pieces stay in
-their corners. Output: scenes/Splash.json, scenes/MainMenu.json, materials/menu_*.json and
+their corners; on a 4:3 screen the widest rows shrink (see `scaler`). Output: scenes/Splash.json, scenes/MainMenu.json, materials/menu_*.json and
 sprites/**.png under the assets folder. Fixed seeds and sorted keys, so running this again writes
 the same bytes. Usage: gen_frontend.py [ASSETS_DIR] (default: the repository's assets/).
 """
