@@ -241,6 +241,35 @@ TEST_F(WindowedBackend, AMissingFontIsOneErrorNamingTheFileAndTheText) {
     ExpectNear(At(160, 120), {255, 0, 0}, "the rest still draws");
 }
 
+TEST_F(WindowedBackend, ATextsDropShadowShowsBesideItsGlyphsOnlyWhenItHasAColour) {
+    MakeCamera({0, 0, 0}, {}, {1, 1, 1, 1});
+    engine::GameObject* canvas = engine::CreateGameObject("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>()->uiScaleMode = engine::CanvasScaleMode::ConstantPixelSize;
+    engine::GameObject* label = engine::CreateGameObject("Label");
+    label->transform().SetParent(&canvas->transform(), false);
+    auto* rt = label->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    rt->sizeDelta = {300, 100};
+    auto* text = label->AddComponent<engine::Text>();
+    text->text = "HHHH";
+    text->fontSize = 60;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->color = {1, 1, 1, 1};  // white on white: only a shadow can show
+    auto darkPixels = [&] {
+        int dark = 0;
+        for (int y = 70; y < 170; ++y)
+            for (int x = 10; x < 310; ++x) dark += Brightness(At(x, y)) < 300;
+        return dark;
+    };
+    Capture(1);
+    EXPECT_EQ(darkPixels(), 0) << "no shadow colour, no shadow";
+    text->shadowColor = {0, 0, 0, 0.8f};
+    text->shadowOffset = {4, -4};
+    Capture(1);
+    EXPECT_GT(darkPixels(), 200) << "the shadow peeks out below and right of each stroke";
+}
+
 TEST_F(WindowedBackend, KeysAndClicksReachTheGameThroughTheBindings) {
     std::string err;
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("WindowedFrame", err)) << err;

@@ -57,8 +57,12 @@ def stretched(name, *components, children=None, active=None, xmin=0.0, xmax=1.0)
     return obj(name, [c] + list(components), children, active=active)
 
 
-def label_text(value, size=28, align="MiddleCenter", color=WHITE):
-    return comp("Text", text=value, fontSize=size, alignment=align, color=r3(color), raycastTarget=False)
+def label_text(value, size=28, align="MiddleCenter", color=WHITE, shadow=False):
+    """shadow: a soft drop shadow, for text straight over the 3D view (sky, snow, sand)."""
+    c = comp("Text", text=value, fontSize=size, alignment=align, color=r3(color), raycastTarget=False)
+    if shadow:
+        c["shadowColor"] = r3((0, 0, 0, 0.6))
+    return c
 
 
 def sprite(path, color=WHITE, catches=True):
@@ -129,7 +133,7 @@ def canvas():
         anchored("Joystick", (0.13, 0.25), (0, 0), (220, 220), image((1, 1, 1, 0.25)),
                  comp("Joystick", knob="Canvas/HUD/Joystick/Knob"),
                  children=[ui("Knob", (0, 0), (90, 90), image((1, 1, 1, 0.55)))]),
-        anchored("KillCounter", (0.5, 1), (0, -38), (200, 50), label_text("0/0", 36)),
+        anchored("KillCounter", (0.5, 1), (0, -38), (200, 50), label_text("0/0", 36, shadow=True)),
         anchored("Pause", (1, 1), (-52, -52), (72, 72), sprite("hud/plate.png", HUD_PLATE),
                  comp("Button", onClick=[bind("UIManager", "SceneUIManager", "ButtonPressed",
                                               {"object": "Canvas/HUD/Pause"})]),
@@ -152,7 +156,7 @@ def canvas():
                  comp("Slider", minValue=4, maxValue=20, value=20, direction="TopToBottom", wheelStep=-0.08,
                       onValueChanged=[bind("Canvas/HUD/ZoomSlider", "ZoomSliderManager", "OnZoomValueChange")]),
                  comp("ZoomSliderManager"), active=False),
-        anchored("Objective", (0.5, 1), (0, -90), (760, 40), label_text("Eliminate every enemy in the valley!", 26),
+        anchored("Objective", (0.5, 1), (0, -90), (760, 40), label_text("Eliminate every enemy in the valley!", 26, shadow=True),
                  comp("ScalePulse")),
         anchored("HeadShot", (0.5, 1), (0, -250), (300, 84), sprite("ui/pill.png", ACCENT), active=False,
                  children=[ui("Label", (0, 0), (300, 84), label_text("HEAD SHOT", 38, color=(0.1, 0.08, 0.05, 1)))]),
@@ -163,7 +167,7 @@ def canvas():
                  comp("TargetDirectionIndicator", targetpos="ObjectiveTarget", player=PLAYER,
                       direction="Canvas/HUD/TargetArrow/Arrow", distancText="Canvas/HUD/TargetArrow/Distance"),
                  children=[ui("Arrow", (0, 0), (40, 40), sprite("hud/target_arrow.png", ACCENT, catches=False)),
-                           ui("Distance", (85, 0), (100, 34), label_text("", 24, "MiddleLeft"))]),
+                           ui("Distance", (85, 0), (100, 34), label_text("", 24, "MiddleLeft", shadow=True))]),
         ui("HitArrow", (0, 0), (300, 300), comp("hitDirection", target=PLAYER, direction="Canvas/HUD/HitArrow/Arrow"),
            children=[ui("Arrow", (0, 130), (90, 45), sprite("hud/hit_arrow.png", DANGER, catches=False), active=False)]),
         # A small radar: the post in the middle, pointing the way the view faces.

@@ -1491,7 +1491,23 @@ struct GlRenderer::Impl {
             scratch.insert(scratch.end(), {a.x, a.y, q.s0, q.t0, b.x, b.y, q.s1, q.t0, c.x, c.y, q.s1, q.t1,
                                            a.x, a.y, q.s0, q.t0, c.x, c.y, q.s1, q.t1, d.x, d.y, q.s0, q.t1});
         }
-        UiDraw(scratch.data(), static_cast<int>(scratch.size() / 4), GL_TRIANGLES, text.color, atlas, true);
+        const int count = static_cast<int>(scratch.size() / 4);
+        if (text.shadowColor.a > 0) {
+            // The same glyphs moved by the offset (screen y runs up, as the canvas's does).
+            const float dx = text.shadowOffset.x * scale, dy = text.shadowOffset.y * scale;
+            for (size_t i = 0; i < scratch.size(); i += 4) {
+                scratch[i] += dx;
+                scratch[i + 1] += dy;
+            }
+            Color shade = text.shadowColor;
+            shade.a *= text.color.a;
+            UiDraw(scratch.data(), count, GL_TRIANGLES, shade, atlas, true);
+            for (size_t i = 0; i < scratch.size(); i += 4) {
+                scratch[i] -= dx;
+                scratch[i + 1] -= dy;
+            }
+        }
+        UiDraw(scratch.data(), count, GL_TRIANGLES, text.color, atlas, true);
     }
 
     // The ring between radii r0 and r1 round (cx, cy), u running 0 to 1 from inside out.
