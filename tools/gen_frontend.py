@@ -393,7 +393,7 @@ def weapon_panel(name, rifles, models_path, back_op, play_op):
                 gunsNameText=path + "/Name", amountText=path + "/Buy/Price", buyButton=path + "/Buy",
                 playButton=path + "/Select")
     # Above Select in the bottom right corner: beside it there is no room on a 4:3 screen, where the
-    # spec card reaches to the middle.
+    # rifle's figures card reaches to the middle.
     buy = ui("Buy", (-185, 206), (290, 100), image("ui/button.png", CONFIRM), button(bind(path, "RifleSelectionMode", "BuyGun")),
              children=[
                  ui("Label", (-80, 0), (110, 70), text("BUY", 34, "MiddleCenter", TEXT, True)),
