@@ -115,6 +115,15 @@ protected:
         return At(static_cast<int>(sp.x), height - 1 - static_cast<int>(sp.y));
     }
 
+    // The game's own menu scene, from the first frame, with the starting values of a new install.
+    static void OpenMainMenu() {
+        engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
+        game::Constants::ResetToInitialValues();
+        std::string err;
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
+        ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    }
+
     // A camera at position looking along the Euler angles, over a flat background.
     static engine::Camera* MakeCamera(engine::Vector3 position, engine::Vector3 euler = {},
                                       engine::Color background = {0, 0, 1, 1}) {
@@ -937,11 +946,7 @@ bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
 // screen at 16:9, 19.5:9 and 4:3; the lines of a level screen's info box, those shown together,
 // stand apart inside it.
 TEST_F(WindowedBackend, NoTwoMenuWidgetsOverlapOnPhonesOfEveryShape) {
-    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
-    game::Constants::ResetToInitialValues();
-    std::string err;
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
-    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    ASSERT_NO_FATAL_FAILURE(OpenMainMenu());
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");
     ASSERT_NE(canvas, nullptr);
     struct Group {
@@ -999,11 +1004,7 @@ TEST_F(WindowedBackend, NoTwoMenuWidgetsOverlapOnPhonesOfEveryShape) {
 // inside the row, on every shape of screen: the row's width in its own units must not change with
 // the screen's, or the last tiles stay out of reach on a narrow one.
 TEST_F(WindowedBackend, EveryMissionTileCanBeScrolledIntoViewOnPhonesOfEveryShape) {
-    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
-    game::Constants::ResetToInitialValues();
-    std::string err;
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
-    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    ASSERT_NO_FATAL_FAILURE(OpenMainMenu());
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");
     ASSERT_NE(canvas, nullptr);
     for (const auto& [panel, count] : {std::pair{"MountainLevels", 20}, {"DesertLevels", 18}, {"ZombieLevels", 5}}) {
@@ -1035,11 +1036,7 @@ TEST_F(WindowedBackend, EveryMissionTileCanBeScrolledIntoViewOnPhonesOfEveryShap
 // Each card's rifle is drawn on its stand, big enough to read and clear of the browse arrows, the
 // name above and the cards below, on the narrowest screen the menu meets (4:3).
 TEST_F(WindowedBackend, EveryShopRifleFillsItsStandBetweenTheArrows) {
-    engine::Assets::SetRoot(fs::path(LONGSHOT_SOURCE_DIR) / "assets");
-    game::Constants::ResetToInitialValues();
-    std::string err;
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu", err)) << err;
-    ASSERT_TRUE(backend::SdlBackend::Step(1.0 / 60));
+    ASSERT_NO_FATAL_FAILURE(OpenMainMenu());
     const engine::Vector2 screen{1280, 960};
     // Found under the scene's roots: the panels and the stands are inactive until the shop opens.
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");

@@ -850,8 +850,9 @@ struct GlRenderer::Impl {
     }
 
     // Lines and live particles of one object, gathered with the scene's walk so the frame knows
-    // before it draws whether its particles will want the scene's depth.
-    void GatherFx(engine::GameObject& g, Vector3 eye, Vector3 forward, float pixel) {
+    // before it draws whether its particles will want the scene's depth. True for an emitter.
+    bool GatherFx(engine::GameObject& g, Vector3 eye, Vector3 forward, float pixel) {
+        bool emitter = false;
         g.ForEachComponent<engine::LineRenderer>([&](engine::LineRenderer& line) {
             const engine::LineRenderer* l = &line;
             if (!l->enabled() || !(l->color.a > 0)) return;
@@ -870,6 +871,7 @@ struct GlRenderer::Impl {
             PushQuad(a - side[0], b - side[1], b + side[1], a + side[0], l->color, 0);
         });
         g.ForEachComponent<engine::ParticleSystem>([&](const engine::ParticleSystem& system) {
+            emitter = true;
             const engine::ParticleSystem* ps = &system;
             if (!ps->enabled() || ps->particles().empty()) return;
             // A renderer on the emitter's object tints its particles and may make them additive.
@@ -888,6 +890,7 @@ struct GlRenderer::Impl {
                 (additive ? additiveSprites : alphaSprites).push_back({at, p.size, c, Vector3::Dot(at - eye, forward)});
             }
         });
+        return emitter;
     }
 
     // A copy of the scene's depth for the particles to read: a depth buffer cannot be read as a
@@ -1116,15 +1119,14 @@ struct GlRenderer::Impl {
         };
         engine::World::Get().ForEachObject(
             [&](engine::GameObject& g) {
-                GatherFx(g, eye, forward, pixel);
+                // On a particle emitter the renderer holds the particles' material: its mesh is not drawn.
+                const bool emitter = GatherFx(g, eye, forward, pixel);
                 g.ForEachComponent<engine::SkinnedMeshRenderer>([&](engine::SkinnedMeshRenderer& r) {
                     if (r.enabled()) models.QueueSkinned(r, modelPass(r, g));
                 });
                 g.ForEachComponent<engine::FoliageScatter>([&](engine::FoliageScatter& f) {
                     if (!f.mesh.empty()) models.QueueFoliage(f, eye);
                 });
-                // On a particle emitter the renderer holds the particles' material: its mesh is not drawn.
-                const bool emitter = g.GetComponent<engine::ParticleSystem>() != nullptr;
                 g.ForEachComponent<engine::MeshRenderer>([&](engine::MeshRenderer& renderer) {
                     engine::MeshRenderer* r = &renderer;
                     if (!r->enabled() || r->mesh.empty() || emitter) return;

@@ -1,6 +1,7 @@
 #include "platform/backend/gl/ModelRenderer.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -414,21 +415,28 @@ const ModelRenderer::GpuPrimitive& ModelRenderer::SkinBounds(const GpuPrimitive&
     return it->second;
 }
 
-bool ModelRenderer::CutByNearPlane(const Matrix4x4& m, const GpuPrimitive& p) const {
-    const Vector3 c = m.MultiplyPoint3x4(p.centre);
+namespace {
+
+// A primitive's bounding sphere placed by a model matrix: its centre and radius in the world.
+std::pair<Vector3, float> WorldSphere(const Matrix4x4& m, Vector3 centre, float radius) {
     const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
                                   Vector3(m.m[8], m.m[9], m.m[10]).magnitude()});
-    const Vector4& pl = planes_[4];
-    return pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w < p.radius * scale;
+    return {m.MultiplyPoint3x4(centre), radius * scale};
+}
+
+float Distance(const Vector4& plane, Vector3 p) { return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w; }
+
+} // namespace
+
+bool ModelRenderer::CutByNearPlane(const Matrix4x4& m, const GpuPrimitive& p) const {
+    const auto [c, r] = WorldSphere(m, p.centre, p.radius);
+    return Distance(planes_[4], c) < r;
 }
 
 bool ModelRenderer::Visible(const Matrix4x4& m, const GpuPrimitive& p) const {
-    const Vector3 c = m.MultiplyPoint3x4(p.centre);
-    const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
-                                  Vector3(m.m[8], m.m[9], m.m[10]).magnitude()});
-    const float r = p.radius * scale;
+    const auto [c, r] = WorldSphere(m, p.centre, p.radius);
     for (const Vector4& pl : planes_)
-        if (pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w < -r) return false;
+        if (Distance(pl, c) < -r) return false;
     return true;
 }
 
